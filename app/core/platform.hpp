@@ -1,0 +1,441 @@
+#pragma once
+// The seam between Floatmere's logic and the operating system. Every service
+// the logic uses is one of the small interfaces below; a backend (the
+// simulated desktop, or macOS) implements them and whoever builds the objects
+// hands them over through `Platform`. Only plain values cross: geometry,
+// property-list values, strings and view descriptions.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/geometry.hpp"
+#include "app/core/plist_value.hpp"
+#include "app/core/subscription.hpp"
+#include "app/core/view_node.hpp"
+
+namespace floatmere {
+
+// ---------------------------------------------------------------------------
+// Time, timers and the main queue
+
+// A repeating timer on the main run loop.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    // Stops the timer; stopping a stopped timer does nothing.
+    virtual void invalidate() = 0;
+    virtual bool isValid() const = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // The wall-clock date, in seconds since 1970-01-01T00:00:00Z.
+    virtual double now() const = 0;
+    // A repeating timer on the main run loop; the first firing comes one
+    // interval from now. The block gets the timer so that it can stop it.
+    virtual std::shared_ptr<Timer> scheduleRepeating(double interval,
+                                                     std::function<void(Timer&)> block) = 0;
+    // A one-shot call on the main queue after `delay` seconds.
+    virtual void after(double delay, std::function<void()> task) = 0;
+    // A task posted to the main queue; safe to call from any thread.
+    virtual void post(std::function<void()> task) = 0;
+};
+
+// NSDate.distantPast: earlier than any time the clock can read.
+inline constexpr double kDistantPast = -62135769600.0;
+
+// ---------------------------------------------------------------------------
+// Running applications and the workspace
+
+struct RunningApplication {
+    std::int32_t processIdentifier = 0;
+    std::optional<std::string> bundleIdentifier;
+};
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    // Running applications with this bundle identifier, in the system's order.
+    virtual std::vector<RunningApplication> runningApplications(
+        const std::string& bundleIdentifier) const = 0;
+    // Application launches, delivered on the main queue. The notification may
+    // carry no application.
+    virtual Subscription observeLaunches(
+        std::function<void(const std::optional<RunningApplication>&)> handler) = 0;
+    // Opens a URL or a file with the user's default application.
+    virtual bool openURL(const std::string& url) = 0;
+    virtual bool openFile(const std::string& path) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Accessibility
+
+enum class AXError : std::int32_t {
+    success = 0,
+    failure = -25200,
+    illegalArgument = -25201,
+    invalidUIElement = -25202,
+    cannotComplete = -25204,
+    attributeUnsupported = -25205,
+    notImplemented = -25208,
+    apiDisabled = -25211,
+    noValue = -25212,
+};
+
+// An accessibility element (application or window) of another process.
+// Shared references: the element stays usable while anyone holds it.
+class AXElement {
+public:
+    virtual ~AXElement() = default;
+};
+using AXElementRef = std::shared_ptr<const AXElement>;
+
+// What an attribute read yields: a wrapped point or size, a list of elements,
+// or something else.
+class AXAttributeValue {
+public:
+    enum class Kind { point, size, elements, other };
+
+    static AXAttributeValue point(Point p) { return AXAttributeValue(Kind::point, {p.x, p.y}); }
+    static AXAttributeValue size(Size s) { return AXAttributeValue(Kind::size, {s.width, s.height}); }
+    static AXAttributeValue elements(std::vector<AXElementRef> list) {
+        AXAttributeValue v(Kind::elements, {});
+        v.elements_ = std::move(list);
+        return v;
+    }
+    static AXAttributeValue other() { return AXAttributeValue(Kind::other, {}); }
+
+    Kind kind() const { return kind_; }
+    // AXValueGetValue with the point or size type: only a value of that type extracts.
+    std::optional<Point> pointValue() const {
+        if (kind_ != Kind::point) return std::nullopt;
+        return Point{a_, b_};
+    }
+    std::optional<Size> sizeValue() const {
+        if (kind_ != Kind::size) return std::nullopt;
+        return Size{a_, b_};
+    }
+    const std::vector<AXElementRef>* elementList() const {
+        return kind_ == Kind::elements ? &elements_ : nullptr;
+    }
+
+private:
+    struct Pair {
+        double a, b;
+    };
+    AXAttributeValue(Kind k, Pair p) : kind_(k), a_(p.a), b_(p.b) {}
+    Kind kind_;
+    double a_ = 0, b_ = 0;
+    std::vector<AXElementRef> elements_;
+};
+
+struct AXReadResult {
+    AXError status = AXError::failure;
+    std::optional<AXAttributeValue> value;
+};
+
+class AXObserver;
+// The observer's callback: observer, element concerned, notification name and
+// the context given at registration (not owned).
+using AXObserverCallback = void (*)(AXObserver& observer, const AXElementRef& element,
+                                    const std::string& notification, void* context);
+
+class AXObserver {
+public:
+    virtual ~AXObserver() = default;
+    virtual AXError addNotification(const AXElementRef& element, const std::string& notification,
+                                    void* context) = 0;
+    // Puts the observer's run-loop source on the main run loop, default mode.
+    virtual void addToMainRunLoop() = 0;
+};
+
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+    // AXIsProcessTrusted.
+    virtual bool isProcessTrusted() = 0;
+    // AXIsProcessTrustedWithOptions with the prompt option: the same answer,
+    // and the system prompts the user when the permission is missing.
+    virtual bool isProcessTrustedWithPrompt() = 0;
+    virtual AXElementRef applicationElement(std::int32_t pid) = 0;
+    virtual AXReadResult copyAttributeValue(const AXElementRef& element,
+                                            const std::string& attribute) = 0;
+    // AXValueCreate with the point type; none when the value cannot be made.
+    virtual std::optional<AXAttributeValue> createPointValue(Point p) = 0;
+    virtual AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
+                                      const AXAttributeValue& value) = 0;
+    // AXObserverCreate: none (with a non-success status) on failure.
+    virtual std::unique_ptr<AXObserver> createObserver(std::int32_t pid,
+                                                       AXObserverCallback callback,
+                                                       AXError& status) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The window server's window list and the screens
+
+class WindowServer {
+public:
+    virtual ~WindowServer() = default;
+    // CGWindowListCopyWindowInfo(on-screen only, no relative window): an array
+    // of dictionaries with "kCGWindowOwnerPID" (integer) and "kCGWindowBounds"
+    // (a dictionary with X, Y, Width, Height), front to back; none when the
+    // window server does not answer.
+    virtual std::optional<PlistValue> copyOnScreenWindowInfo() = 0;
+};
+
+// One display, in screen space (origin bottom-left of the primary display, y up).
+struct Screen {
+    Rect frame;
+    Rect visibleFrame;
+};
+
+class Screens {
+public:
+    virtual ~Screens() = default;
+    // The screen list in the platform's order, primary (menu bar) first.
+    virtual std::vector<Screen> screens() const = 0;
+    // The screen with the keyboard focus, if any.
+    virtual std::optional<Screen> mainScreen() const = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Input events
+
+enum class EventType : std::uint32_t {
+    null = 0,
+    leftMouseDown = 1,
+    leftMouseUp = 2,
+    rightMouseDown = 3,
+    rightMouseUp = 4,
+    mouseMoved = 5,
+    leftMouseDragged = 6,
+    rightMouseDragged = 7,
+    tapDisabledByTimeout = 0xFFFFFFFE,
+    tapDisabledByUserInput = 0xFFFFFFFF,
+};
+
+inline constexpr std::uint64_t eventMaskBit(EventType t) {
+    return std::uint64_t{1} << static_cast<std::uint32_t>(t);
+}
+
+// kCGEventSourceUserData: a 64-bit field ordinary input events carry as 0.
+inline constexpr int kEventSourceUserDataField = 42;
+
+class Event {
+public:
+    virtual ~Event() = default;
+    virtual EventType type() const = 0;
+    virtual Point location() const = 0;
+    virtual std::int64_t integerValueField(int field) const = 0;
+    virtual void setIntegerValueField(int field, std::int64_t value) = 0;
+};
+
+class EventTap {
+public:
+    virtual ~EventTap() = default;
+};
+using EventTapRef = std::shared_ptr<EventTap>;
+
+// The tap callback: returns the event to let it pass (not owned), or null to
+// swallow it.
+using EventTapCallback = Event* (*)(EventType type, Event& event, void* userInfo);
+
+enum class EventTapLocation { hid = 0, session = 1, annotatedSession = 2 };
+
+class Events {
+public:
+    virtual ~Events() = default;
+    // An active tap at the head of the given location; none without the
+    // Accessibility permission.
+    virtual EventTapRef createTap(EventTapLocation location, std::uint64_t mask,
+                                  EventTapCallback callback, void* userInfo) = 0;
+    // Adds the tap's run-loop source to the main run loop in the common modes.
+    virtual void addTapToMainRunLoop(const EventTapRef& tap) = 0;
+    virtual void enableTap(const EventTapRef& tap, bool enable) = 0;
+    // An owned copy with every field of the event; none when it cannot be made.
+    virtual std::unique_ptr<Event> copy(const Event& event) = 0;
+    // Posts the event into the stream at the given tap location.
+    virtual void post(EventTapLocation location, const Event& event) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Preferences
+
+// One preferences domain (NSUserDefaults).
+class PreferencesDomain {
+public:
+    virtual ~PreferencesDomain() = default;
+    virtual std::optional<PlistValue> object(const std::string& key) const = 0;
+    virtual void setObject(const std::string& key, const PlistValue& value) = 0;
+    virtual void removeObject(const std::string& key) = 0;
+};
+
+class Preferences {
+public:
+    virtual ~Preferences() = default;
+    // The application's standard domain.
+    virtual PreferencesDomain& standard() = 0;
+    // An application-group suite by name; none when it cannot be opened.
+    virtual std::shared_ptr<PreferencesDomain> suite(const std::string& name) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The user's files
+
+class Environment {
+public:
+    virtual ~Environment() = default;
+    // The current user's home folder, without a trailing slash.
+    virtual std::string homeDirectory() const = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Login item, Safari extension
+
+enum class LoginItemStatus { notRegistered = 0, enabled = 1, requiresApproval = 2, notFound = 3 };
+
+// The application's own login item (SMAppService.mainAppService).
+class LoginItem {
+public:
+    virtual ~LoginItem() = default;
+    virtual LoginItemStatus status() = 0;
+    // Each reports success; on failure the error text is set.
+    virtual bool registerItem(std::string& error) = 0;
+    virtual bool unregisterItem(std::string& error) = 0;
+};
+
+struct ExtensionState {
+    bool isEnabled = false;
+};
+
+class SafariExtensions {
+public:
+    virtual ~SafariExtensions() = default;
+    // Asks for the extension's state; the completion runs later, on a thread
+    // of the system's choosing, with a state or none and an error.
+    virtual void getState(const std::string& identifier,
+                          std::function<void(std::optional<ExtensionState>,
+                                             std::optional<std::string> error)> completion) = 0;
+    // Asks Safari to show the extension's preferences.
+    virtual void showPreferences(const std::string& identifier,
+                                 std::function<void(std::optional<std::string> error)> completion) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The application object, status bar, menus and windows
+
+// Something that performs menu actions by selector name ("showSettings").
+class ActionTarget {
+public:
+    virtual ~ActionTarget() = default;
+    virtual void performAction(const std::string& selector) = 0;
+};
+
+struct MenuItem {
+    bool separator = false;
+    std::string title;
+    std::string action;           // selector; empty: no action (shown disabled)
+    std::string keyEquivalent;    // with Command
+    ActionTarget* target = nullptr;  // none: the responder chain (the application)
+    bool on = false;              // check mark
+
+    static MenuItem separatorItem() {
+        MenuItem m;
+        m.separator = true;
+        return m;
+    }
+};
+
+struct Menu {
+    std::vector<MenuItem> items;
+};
+
+class StatusItem {
+public:
+    virtual ~StatusItem() = default;
+    virtual bool hasButton() const = 0;
+    virtual void setButtonImage(const std::string& symbolName,
+                                const std::string& accessibilityDescription) = 0;
+    virtual void setButtonAppearsDisabled(bool disabled) = 0;
+    virtual void setVisible(bool visible) = 0;
+    // Replaces the item's menu.
+    virtual void setMenu(Menu menu) = 0;
+};
+
+// What a window hosts: a view that describes itself afresh each time it is
+// drawn, and tells when it must be drawn again.
+class HostedView {
+public:
+    virtual ~HostedView() = default;
+    virtual ViewNode body() = 0;
+    virtual Subscription observeInvalidation(std::function<void()> redraw) = 0;
+};
+
+enum StyleMask : unsigned { titled = 1, closable = 2, miniaturizable = 4, resizable = 8 };
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual void setStyleMask(unsigned mask) = 0;
+    virtual void setReleasedWhenClosed(bool released) = 0;
+    virtual void center() = 0;
+    virtual void makeKeyAndOrderFront() = 0;
+    virtual bool isVisible() const = 0;
+};
+
+enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void applicationDidFinishLaunching() = 0;
+    virtual bool applicationShouldHandleReopen(bool hasVisibleWindows) = 0;
+};
+
+inline constexpr double kSquareStatusItemLength = -2.0;
+inline constexpr double kVariableStatusItemLength = -1.0;
+
+class Application {
+public:
+    virtual ~Application() = default;
+    // Not owned: the entry point keeps the delegate alive.
+    virtual void setDelegate(ApplicationDelegate* delegate) = 0;
+    virtual void setActivationPolicy(ActivationPolicy policy) = 0;
+    // Runs the main loop: launch, then events until termination.
+    virtual int run() = 0;
+    virtual bool isActive() const = 0;
+    // Key-value observation of isActive with the initial and new options:
+    // called at once with the current value, then with each new value.
+    virtual Subscription observeActive(std::function<void(bool)> handler) = 0;
+    virtual void activateIgnoringOtherApps() = 0;
+    virtual void terminate() = 0;
+    // The application icon's name, if the platform has one.
+    virtual std::optional<std::string> applicationIconName() const = 0;
+    virtual std::unique_ptr<StatusItem> statusItem(double length) = 0;
+    // A window whose content view controller hosts the view, sized to it.
+    virtual std::unique_ptr<Window> windowWithContent(std::shared_ptr<HostedView> content) = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+// Every service, handed to the objects that need them by whoever builds them.
+struct Platform {
+    Clock& clock;
+    Workspace& workspace;
+    Accessibility& accessibility;
+    WindowServer& windowServer;
+    Screens& screens;
+    Events& events;
+    Preferences& preferences;
+    Environment& environment;
+    LoginItem& loginItem;
+    SafariExtensions& safariExtensions;
+    Application& application;
+};
+
+}  // namespace floatmere

@@ -1,0 +1,49 @@
+#pragma once
+// Finding the system PiP agent, reading its windows' frames and naming the PiP
+// window under a point. Nothing is cached: the agent can quit and start again
+// under a new process id at any time.
+#include <cstdint>
+#include <optional>
+
+#include "app/core/log.hpp"
+#include "app/core/platform.hpp"
+
+namespace floatmere {
+
+inline constexpr const char* kPiPAgentBundleIdentifier = "com.apple.PIPAgent";
+
+// One window of the agent as found at lookup time.
+struct PiPWindow {
+    AXElementRef element;
+    Rect frame;  // snapshot at lookup time
+};
+
+// When the application itself last moved a PiP window. Every own position
+// write stamps it just before the write; the opening watcher reads it to tell
+// its own moves from the agent's. Main thread only.
+extern double lastOwnMove;
+
+class PiPLookup {
+public:
+    PiPLookup(const Workspace& workspace, Accessibility& accessibility, Log& log)
+        : workspace_(workspace), accessibility_(accessibility), log_(log) {}
+
+    std::optional<std::int32_t> pipAgentPID() const;
+    std::optional<Rect> axFrame(const AXElementRef& element) const;
+    // The agent's first window containing the point (half-open) that is wider
+    // than 60 and taller than 40.
+    std::optional<PiPWindow> pipWindow(Point at) const;
+
+    Accessibility& accessibility() const { return accessibility_; }
+    Log& log() const { return log_; }
+
+private:
+    // Position and size of an element; none when either read fails.
+    std::optional<Rect> readFrame(const AXElementRef& element) const;
+
+    const Workspace& workspace_;
+    Accessibility& accessibility_;
+    Log& log_;
+};
+
+}  // namespace floatmere

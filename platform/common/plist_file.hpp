@@ -1,0 +1,30 @@
+#pragma once
+// Property-list files on disk, read and written with libplist: what stores
+// preferences domains both in the simulated desktop and in the extension host.
+#include <optional>
+#include <string>
+
+#include "app/core/plist_value.hpp"
+
+namespace floatmere::plistfile {
+
+enum class ReadStatus { ok, missing, unreadable };
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::missing;
+    PlistValue value;  // the root; an empty dictionary unless ok
+};
+
+// Reads a binary or XML property list.
+ReadResult read(const std::string& path);
+
+// Parses a property list held in memory; none when it is not one.
+std::optional<PlistValue> parse(const std::string& bytes);
+// Encodes as a binary property list.
+std::string encodeBinary(const PlistValue& value);
+
+// Writes a binary property list atomically: a temporary file in the same
+// folder takes the file's place, so readers see the old or the new content.
+bool writeAtomically(const std::string& path, const PlistValue& value);
+
+}  // namespace floatmere::plistfile

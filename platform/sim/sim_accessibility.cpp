@@ -1,0 +1,166 @@
+#include "platform/sim/sim_accessibility.hpp"
+
+#include <algorithm>
+
+#include "platform/sim/sim_clock.hpp"
+
+namespace floatmere::sim {
+
+namespace {
+
+class SimElement final : public AXElement {
+public:
+    SimElement(std::int32_t pid, int window) : pid(pid), window(window) {}
+    std::int32_t pid;
+    int window;  // 0: the application element
+};
+
+const SimElement* simElement(const AXElementRef& element) {
+    return dynamic_cast<const SimElement*>(element.get());
+}
+
+}  // namespace
+
+class SimAccessibility::SimObserver final : public AXObserver {
+public:
+    SimObserver(SimAccessibility& owner, std::int32_t pid, AXObserverCallback callback)
+        : owner(&owner), pid(pid), callback(callback) {
+        owner.observers_.push_back(this);
+    }
+    ~SimObserver() override {
+        if (owner) std::erase(owner->observers_, this);
+    }
+
+    AXError addNotification(const AXElementRef& element, const std::string& notification,
+                            void* context) override {
+        if (!owner) return AXError::invalidUIElement;
+        if (!owner->trusted) return AXError::apiDisabled;
+        const auto* e = simElement(element);
+        if (!e || e->pid != pid) return AXError::illegalArgument;
+        registrations.emplace_back(notification, context);
+        return AXError::success;
+    }
+    void addToMainRunLoop() override { scheduled = true; }
+
+    SimAccessibility* owner;
+    std::int32_t pid;
+    AXObserverCallback callback;
+    std::vector<std::pair<std::string, void*>> registrations;
+    bool scheduled = false;
+};
+
+SimAccessibility::SimAccessibility(SimClock& clock, SimAgent& agent) : clock_(clock), agent_(agent) {
+    agent_.setNotify([this](const SimWindow& w, const std::string& name) { deliver(w, name); });
+}
+
+SimAccessibility::~SimAccessibility() {
+    agent_.setNotify(nullptr);
+    for (auto* o : observers_) o->owner = nullptr;
+}
+
+bool SimAccessibility::isProcessTrustedWithPrompt() {
+    if (!trusted) ++prompts;
+    return trusted;
+}
+
+AXElementRef SimAccessibility::applicationElement(std::int32_t pid) {
+    return std::make_shared<SimElement>(pid, 0);
+}
+
+AXElementRef SimAccessibility::windowElement(int number) {
+    auto& ref = windowElements_[number];
+    if (!ref) {
+        const auto* w = agent_.window(number);
+        ref = std::make_shared<SimElement>(w ? w->pid : 0, number);
+    }
+    return ref;
+}
+
+int SimAccessibility::windowNumber(const AXElement& element) {
+    const auto* e = dynamic_cast<const SimElement*>(&element);
+    return e ? e->window : 0;
+}
+
+AXReadResult SimAccessibility::copyAttributeValue(const AXElementRef& element,
+                                                  const std::string& attribute) {
+    ++reads;
+    if (!trusted) return {AXError::apiDisabled, std::nullopt};
+    const auto* e = simElement(element);
+    if (!e) return {AXError::illegalArgument, std::nullopt};
+    if (!agent_.running() || agent_.pid() != e->pid) return {AXError::cannotComplete, std::nullopt};
+
+    if (e->window == 0) {
+        if (attribute != "AXWindows") return {AXError::attributeUnsupported, std::nullopt};
+        if (agent_.windowsUnreadable) return {AXError::cannotComplete, std::nullopt};
+        std::vector<AXElementRef> list;
+        for (const auto* w : agent_.openWindowsFrontToBack()) list.push_back(windowElement(w->number));
+        return {AXError::success, AXAttributeValue::elements(std::move(list))};
+    }
+
+    const auto* w = agent_.window(e->window);
+    if (!w || !w->open) return {AXError::invalidUIElement, std::nullopt};
+    auto faulty = [](AttributeFault fault, AXAttributeValue good) -> AXReadResult {
+        switch (fault) {
+            case AttributeFault::fails: return {AXError::noValue, std::nullopt};
+            case AttributeFault::wrongType: return {AXError::success, AXAttributeValue::other()};
+            case AttributeFault::none: break;
+        }
+        return {AXError::success, good};
+    };
+    if (attribute == "AXPosition") return faulty(w->positionFault, AXAttributeValue::point(w->frame.origin));
+    if (attribute == "AXSize") return faulty(w->sizeFault, AXAttributeValue::size(w->frame.size));
+    return {AXError::attributeUnsupported, std::nullopt};
+}
+
+std::optional<AXAttributeValue> SimAccessibility::createPointValue(Point p) {
+    if (pointValuesFail) return std::nullopt;
+    return AXAttributeValue::point(p);
+}
+
+AXError SimAccessibility::setAttributeValue(const AXElementRef& element, const std::string& attribute,
+                                            const AXAttributeValue& value) {
+    if (!trusted) return AXError::apiDisabled;
+    const auto* e = simElement(element);
+    if (!e || e->window == 0 || attribute != "AXPosition") return AXError::attributeUnsupported;
+    const auto* w = agent_.window(e->window);
+    if (!agent_.running() || !w || !w->open) return AXError::invalidUIElement;
+    const auto point = value.pointValue();
+    if (!point) return AXError::illegalArgument;
+    ++positionWrites;
+    agent_.move(e->window, *point);  // notifies like any other move
+    return AXError::success;
+}
+
+std::unique_ptr<AXObserver> SimAccessibility::createObserver(std::int32_t pid,
+                                                             AXObserverCallback callback,
+                                                             AXError& status) {
+    if (!trusted) {
+        status = AXError::apiDisabled;
+        return nullptr;
+    }
+    if (observerCreationFails || !agent_.running() || agent_.pid() != pid) {
+        status = AXError::cannotComplete;
+        return nullptr;
+    }
+    status = AXError::success;
+    return std::make_unique<SimObserver>(*this, pid, callback);
+}
+
+void SimAccessibility::deliver(const SimWindow& window, const std::string& name) {
+    const std::int32_t pid = window.pid;
+    const int number = window.number;
+    // Notifications arrive through the observers' run-loop sources, after the
+    // work that caused them.
+    clock_.post([this, pid, number, name] {
+        const auto element = windowElement(number);
+        auto observers = observers_;
+        for (auto* o : observers) {
+            if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) continue;
+            if (!o->scheduled || o->pid != pid) continue;
+            for (auto [registered, context] : o->registrations)
+                if (registered == name) o->callback(*o, element, name, context);
+        }
+    });
+}
+
+}  // namespace floatmere::sim

@@ -1,0 +1,57 @@
+#pragma once
+// The Accessibility interface over the simulated agent: application and
+// window elements, attribute reads and position writes, and observers that
+// deliver the agent's window notifications through the main run loop.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/platform.hpp"
+#include "platform/sim/sim_agent.hpp"
+
+namespace floatmere::sim {
+
+class SimClock;
+
+class SimAccessibility final : public Accessibility {
+public:
+    SimAccessibility(SimClock& clock, SimAgent& agent);
+    ~SimAccessibility() override;
+
+    bool isProcessTrusted() override { return trusted; }
+    bool isProcessTrustedWithPrompt() override;
+    AXElementRef applicationElement(std::int32_t pid) override;
+    AXReadResult copyAttributeValue(const AXElementRef& element,
+                                    const std::string& attribute) override;
+    std::optional<AXAttributeValue> createPointValue(Point p) override;
+    AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
+                              const AXAttributeValue& value) override;
+    std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
+                                               AXError& status) override;
+
+    // The window element of a window number, as the agent hands it out.
+    AXElementRef windowElement(int number);
+    // The window number behind an element; 0 for an application element.
+    static int windowNumber(const AXElement& element);
+
+    bool trusted = false;
+    int prompts = 0;                  // permission prompts shown
+    bool pointValuesFail = false;     // AXValueCreate fails
+    bool observerCreationFails = false;
+    int positionWrites = 0;           // successful "AXPosition" writes
+    int reads = 0;                    // attribute reads of any kind
+
+    class SimObserver;
+
+private:
+    void deliver(const SimWindow& window, const std::string& name);
+
+    SimClock& clock_;
+    SimAgent& agent_;
+    std::vector<SimObserver*> observers_;
+    std::map<int, AXElementRef> windowElements_;
+};
+
+}  // namespace floatmere::sim

@@ -1,0 +1,96 @@
+#include "platform/sim/sim_clock.hpp"
+
+#include <algorithm>
+
+namespace floatmere::sim {
+
+namespace {
+struct Later {
+    template <class E>
+    bool operator()(const E& a, const E& b) const {
+        return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+    }
+};
+}  // namespace
+
+class SimClock::SimTimer final : public Timer {
+public:
+    SimTimer(double interval, std::function<void(Timer&)> block)
+        : interval(interval), block(std::move(block)) {}
+    void invalidate() override { valid = false; }
+    bool isValid() const override { return valid; }
+
+    double interval;
+    std::function<void(Timer&)> block;
+    bool valid = true;
+};
+
+double SimClock::now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+void SimClock::setNow(double t) {
+    std::lock_guard lock(mutex_);
+    now_ = t;
+}
+
+void SimClock::schedule(double due, std::function<void()> run) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(Entry{due, sequence_++, std::move(run)});
+    std::push_heap(queue_.begin(), queue_.end(), Later{});
+}
+
+void SimClock::armTimer(const std::shared_ptr<SimTimer>& timer, double due) {
+    // The queue keeps the timer alive while it is valid, as a run loop does.
+    schedule(due, [this, timer, due] {
+        if (!timer->valid) return;
+        timer->block(*timer);
+        // A late firing does not pile up: the next one is one interval after
+        // the scheduled time, or after now when that has passed already.
+        if (timer->valid) {
+            double next = due + timer->interval;
+            const double current = now();
+            while (next <= current) next += timer->interval;
+            armTimer(timer, next);
+        }
+    });
+}
+
+std::shared_ptr<Timer> SimClock::scheduleRepeating(double interval,
+                                                   std::function<void(Timer&)> block) {
+    auto timer = std::make_shared<SimTimer>(interval, std::move(block));
+    armTimer(timer, now() + interval);
+    return timer;
+}
+
+void SimClock::after(double delay, std::function<void()> task) {
+    schedule(now() + delay, std::move(task));
+}
+
+void SimClock::post(std::function<void()> task) { schedule(now(), std::move(task)); }
+
+void SimClock::advance(double seconds) {
+    const double end = now() + seconds;
+    for (;;) {
+        Entry entry;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty() || queue_.front().due > end) break;
+            std::pop_heap(queue_.begin(), queue_.end(), Later{});
+            entry = std::move(queue_.back());
+            queue_.pop_back();
+            now_ = std::max(now_, entry.due);
+        }
+        entry.run();
+    }
+    std::lock_guard lock(mutex_);
+    now_ = std::max(now_, end);
+}
+
+std::size_t SimClock::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace floatmere::sim

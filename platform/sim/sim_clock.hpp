@@ -1,0 +1,54 @@
+#pragma once
+// Virtual time and the main run loop of the simulated desktop. Time stands
+// still until someone advances it; everything due by then runs in order of
+// its due time (ties in the order scheduled) with the clock reading that time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/core/platform.hpp"
+
+namespace floatmere::sim {
+
+// 2025-03-14T09:26:53Z
+inline constexpr double kDefaultStartTime = 1741944413.0;
+
+class SimClock final : public Clock {
+public:
+    explicit SimClock(double start = kDefaultStartTime) : now_(start) {}
+
+    double now() const override;
+    std::shared_ptr<Timer> scheduleRepeating(double interval,
+                                             std::function<void(Timer&)> block) override;
+    void after(double delay, std::function<void()> task) override;
+    void post(std::function<void()> task) override;
+
+    // Sets the clock before anything has run.
+    void setNow(double t);
+    // Runs everything due up to now + seconds, then leaves the clock there.
+    void advance(double seconds);
+    // Runs everything due at the current time.
+    void runDue() { advance(0); }
+    // Entries still waiting (timers included).
+    std::size_t pendingCount() const;
+
+private:
+    struct Entry {
+        double due;
+        std::uint64_t sequence;
+        std::function<void()> run;
+    };
+    class SimTimer;
+
+    void schedule(double due, std::function<void()> run);
+    void armTimer(const std::shared_ptr<SimTimer>& timer, double due);
+
+    mutable std::mutex mutex_;  // post() may come from another thread
+    double now_;
+    std::uint64_t sequence_ = 0;
+    std::vector<Entry> queue_;  // heap ordered by (due, sequence)
+};
+
+}  // namespace floatmere::sim

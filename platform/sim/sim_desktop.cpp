@@ -1,0 +1,45 @@
+#include "platform/sim/sim_desktop.hpp"
+
+#include <filesystem>
+
+#include "app/pip/pip_lookup.hpp"
+
+namespace floatmere::sim {
+
+SimDesktop::SimDesktop(const std::string& homeFolder, double start)
+    : home(homeFolder),
+      clock(start),
+      agent(clock),
+      workspace(clock),
+      accessibility(clock, agent),
+      windowServer(agent),
+      events(clock, agent, accessibility),
+      preferences(homeFolder),
+      environment(homeFolder),
+      safariExtensions(clock),
+      application(clock) {
+    std::filesystem::create_directories(home + "/Library/Logs");
+    std::filesystem::create_directories(home + "/Library/Preferences");
+    // The agent runs from the start; it is already there, so no launch is announced.
+    workspace.launched(RunningApplication{*agent.pid(), std::string(kPiPAgentBundleIdentifier)});
+    clock.runDue();
+}
+
+Platform SimDesktop::platform() {
+    return Platform{clock,       workspace,   accessibility, windowServer,     screens,    events,
+                    preferences, environment, loginItem,     safariExtensions, application};
+}
+
+std::int32_t SimDesktop::startAgent() {
+    if (const auto old = agent.pid()) workspace.terminated(*old);
+    const auto pid = agent.start();
+    workspace.launched(RunningApplication{pid, std::string(kPiPAgentBundleIdentifier)});
+    return pid;
+}
+
+void SimDesktop::quitAgent() {
+    if (const auto old = agent.pid()) workspace.terminated(*old);
+    agent.quit();
+}
+
+}  // namespace floatmere::sim

@@ -1,0 +1,48 @@
+#pragma once
+// The whole simulated macOS desktop: one object that owns every simulated
+// service and hands them out as a Platform.
+#include <string>
+
+#include "app/core/platform.hpp"
+#include "platform/sim/sim_accessibility.hpp"
+#include "platform/sim/sim_agent.hpp"
+#include "platform/sim/sim_application.hpp"
+#include "platform/sim/sim_clock.hpp"
+#include "platform/sim/sim_events.hpp"
+#include "platform/sim/sim_preferences.hpp"
+#include "platform/sim/sim_screens.hpp"
+#include "platform/sim/sim_services.hpp"
+#include "platform/sim/sim_window_server.hpp"
+#include "platform/sim/sim_workspace.hpp"
+
+namespace floatmere::sim {
+
+class SimDesktop {
+public:
+    // The home folder is created when missing, with Library/Logs and
+    // Library/Preferences in it, as macOS has them.
+    explicit SimDesktop(const std::string& home, double start = kDefaultStartTime);
+
+    Platform platform();
+
+    // The PiP agent starts under a new process id (and the workspace tells
+    // the application), or quits and its windows vanish.
+    std::int32_t startAgent();
+    void quitAgent();
+
+    std::string home;
+    SimClock clock;
+    SimAgent agent;
+    SimWorkspace workspace;
+    SimAccessibility accessibility;
+    SimWindowServer windowServer;
+    SimScreens screens;
+    SimEvents events;
+    SimPreferences preferences;
+    SimEnvironment environment;
+    SimLoginItem loginItem;
+    SimSafariExtensions safariExtensions;
+    SimApplication application;
+};
+
+}  // namespace floatmere::sim

@@ -1,0 +1,22 @@
+# Fails when a file of the application or the extension includes a platform
+# header: the logic reaches the system only through app/core/platform.hpp.
+file(GLOB_RECURSE sources "${ROOT}/app/*.hpp" "${ROOT}/app/*.cpp" "${ROOT}/extension/*.hpp" "${ROOT}/extension/*.cpp")
+set(bad "")
+foreach(f ${sources})
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*(include|import)")
+  foreach(l ${lines})
+    if(l MATCHES "platform/(sim|macos|common|stdio)|<(Cocoa|AppKit|Foundation|ApplicationServices|CoreGraphics|CoreFoundation|Carbon|SafariServices|ServiceManagement|objc|plist|nlohmann|unistd\\.h|sys/|fcntl\\.h|windows\\.h|pthread\\.h)"
+       OR l MATCHES "#[ \t]*if(def)?[ \t]+.*(__APPLE__|__linux__|_WIN32)")
+      list(APPEND bad "${f}: ${l}")
+    endif()
+  endforeach()
+  file(STRINGS "${f}" conds REGEX "#[ \t]*if.*(__APPLE__|__linux__|_WIN32|TARGET_OS)")
+  foreach(l ${conds})
+    list(APPEND bad "${f}: ${l}")
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "platform code in the application's logic:\n${text}")
+endif()
+message(STATUS "seam clean: ${ROOT}/app and ${ROOT}/extension include no platform header")
