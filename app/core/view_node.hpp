@@ -34,6 +34,14 @@ struct Background {
 };
 
 struct ViewNode {
+    // column, row: stacks of children, vertical and horizontal.
+    // text: a label; symbol: a system symbol image sized by its text style;
+    // image: a named image at a fixed square size.
+    // toggle: a switch bound to an option; its children hold its label, which
+    //   sits to the left of the switch.
+    // button: a push button titled by `text`.
+    // divider: a thin separator line across the container's width.
+    // spacer: a flexible space that takes what its row leaves over.
     enum class Kind { column, row, text, symbol, image, toggle, button, divider, spacer };
 
     Kind kind = Kind::column;
@@ -44,7 +52,9 @@ struct ViewNode {
     Alignment alignment = Alignment::leading;
     double padding = 0;
     std::optional<double> fixedWidth;
-    bool fillsWidth = false;  // stretches to the width its container offers
+    // Stretches to the width its container offers; in a row, takes what the
+    // other children leave. Content stays at its alignment edge.
+    bool fillsWidth = false;
     std::optional<Background> background;
 
     // Texts, symbols and images.
@@ -53,7 +63,7 @@ struct ViewNode {
     TextStyle style = TextStyle::body;
     bool bold = false;
     ColorName color = ColorName::primary;
-    bool wraps = false;
+    bool wraps = false;          // breaks onto as many lines as it needs
     std::optional<double> imageSize;  // images: fixed square size
 
     // Controls.

@@ -1,0 +1,135 @@
+#include "app/settings/settings.hpp"
+
+#include <optional>
+#include <stdexcept>
+
+namespace floatmere {
+
+namespace {
+
+// The process-wide model and the services it is created from.
+struct SharedModel {
+    std::optional<Platform> services;
+    std::shared_ptr<Settings> instance;
+};
+
+SharedModel& sharedModel() {
+    static SharedModel model;
+    return model;
+}
+
+// Absent or not a boolean: true.
+bool storedOption(const PreferencesDomain& defaults, const char* key) {
+    const auto stored = defaults.object(key);
+    return stored ? stored->boolValue().value_or(true) : true;
+}
+
+}  // namespace
+
+std::shared_ptr<Settings> Settings::make(const Platform& platform) {
+    return std::make_shared<Settings>(Passkey{}, platform);
+}
+
+void Settings::useServices(const Platform& platform) {
+    auto& model = sharedModel();
+    model.instance.reset();
+    model.services.emplace(platform);
+}
+
+const std::shared_ptr<Settings>& Settings::shared() {
+    auto& model = sharedModel();
+    if (!model.instance) {
+        if (!model.services) throw std::logic_error("Settings::shared() used before Settings::useServices()");
+        model.instance = make(*model.services);
+    }
+    return model.instance;
+}
+
+Settings::Settings(Passkey, const Platform& platform)
+    : defaults_(platform.preferences.standard()),
+      loginItem_(platform.loginItem),
+      safariExtensions_(platform.safariExtensions),
+      clock_(platform.clock),
+      accessibilityOK_(platform.accessibility.isProcessTrusted()) {
+    // The two placement options are read the way the placement code reads them.
+    const Placement placement(defaults_, platform.screens);
+    freeDragging_ = storedOption(defaults_, "freeDragging");
+    rememberPosition_ = placement.remember();
+    softOpening_ = placement.softOpening();
+    showMenuBarIcon_ = storedOption(defaults_, "showMenuBarIcon");
+    openAtLogin_ = loginItem_.status() == LoginItemStatus::enabled;
+}
+
+Subscription Settings::observeWillChange(std::function<void()> observer) {
+    const int id = nextObserver_++;
+    observers_.emplace(id, std::move(observer));
+    return Subscription([weak = weak_from_this(), id] {
+        if (auto self = weak.lock()) self->observers_.erase(id);
+    });
+}
+
+void Settings::publishWillChange() {
+    // A copy: an observer may subscribe or cancel while it is told.
+    const auto observers = observers_;
+    for (const auto& [id, observer] : observers)
+        if (observers_.count(id)) observer();
+}
+
+void Settings::runOnChange() {
+    // A copy: the callback may replace itself.
+    if (auto callback = onChange) callback();
+}
+
+void Settings::writeStoredOption(bool& field, const char* key, bool value) {
+    publishWillChange();
+    field = value;
+    defaults_.setObject(key, PlistValue(field));
+    runOnChange();
+}
+
+void Settings::setFreeDragging(bool value) { writeStoredOption(freeDragging_, "freeDragging", value); }
+
+void Settings::setRememberPosition(bool value) {
+    writeStoredOption(rememberPosition_, "rememberPosition", value);
+}
+
+void Settings::setSoftOpening(bool value) { writeStoredOption(softOpening_, "softOpening", value); }
+
+void Settings::setShowMenuBarIcon(bool value) {
+    writeStoredOption(showMenuBarIcon_, "showMenuBarIcon", value);
+}
+
+void Settings::setOpenAtLogin(bool value) {
+    publishWillChange();
+    openAtLogin_ = value;
+    // A refusal (the system may want the user's approval first) keeps the
+    // value as written; the next launch reads the item's real status.
+    std::string ignoredError;
+    if (value)
+        loginItem_.registerItem(ignoredError);
+    else
+        loginItem_.unregisterItem(ignoredError);
+    runOnChange();
+}
+
+void Settings::setAccessibilityOK(bool value) {
+    publishWillChange();
+    accessibilityOK_ = value;
+}
+
+void Settings::setExtensionEnabled(bool value) {
+    publishWillChange();
+    extensionEnabled_ = value;
+}
+
+void Settings::refreshExtensionState() {
+    // The query keeps the model alive until its answer has been applied.
+    safariExtensions_.getState(
+        kExtensionIdentifier,
+        [self = shared_from_this()](std::optional<ExtensionState> state, std::optional<std::string>) {
+            const bool enabled = state && state->isEnabled;
+            self->clock_.post([self, enabled] { self->setExtensionEnabled(enabled); });
+        });
+}
+
+}  // namespace floatmere

@@ -1,0 +1,88 @@
+#pragma once
+// The application's one settings model: five options the user switches and
+// two status flags the application refreshes from the system. Options are
+// persisted as they are written; observers hear of every write before it
+// happens, the shell after it has been persisted.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/core/platform.hpp"
+#include "app/core/subscription.hpp"
+#include "app/placement/placement.hpp"
+
+namespace floatmere {
+
+inline constexpr const char* kExtensionIdentifier = "com.quenwick.Floatmere.Extension";
+
+class Settings : public std::enable_shared_from_this<Settings> {
+    struct Passkey {};
+
+public:
+    // A model on these services; its creation reads every initial value.
+    // Always shared: a pending extension-state query keeps it alive.
+    static std::shared_ptr<Settings> make(const Platform& platform);
+
+    // The process-wide model. The entry point names the services at process
+    // start, which also forgets a model of an earlier run in this address
+    // space; the first call of shared() afterwards creates the model.
+    static void useServices(const Platform& platform);
+    static const std::shared_ptr<Settings>& shared();
+
+    Settings(Passkey, const Platform& platform);
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    bool freeDragging() const { return freeDragging_; }
+    bool rememberPosition() const { return rememberPosition_; }
+    bool softOpening() const { return softOpening_; }
+    bool showMenuBarIcon() const { return showMenuBarIcon_; }
+    bool openAtLogin() const { return openAtLogin_; }
+    bool accessibilityOK() const { return accessibilityOK_; }
+    bool extensionEnabled() const { return extensionEnabled_; }
+
+    // No write is skipped for an unchanged value: each one is announced,
+    // persisted and reported again.
+    void setFreeDragging(bool value);
+    void setRememberPosition(bool value);
+    void setSoftOpening(bool value);
+    void setShowMenuBarIcon(bool value);
+    void setOpenAtLogin(bool value);
+    void setAccessibilityOK(bool value);
+    void setExtensionEnabled(bool value);
+
+    // Run after an option has been stored and persisted; one slot.
+    std::function<void()> onChange;
+
+    // The change notice, published before every write of any value. It does
+    // not say what changed: observers read the model again when they redraw.
+    Subscription observeWillChange(std::function<void()> observer);
+
+    // Asks the system whether the browser extension is on; the answer is
+    // stored in extensionEnabled later, on the main queue.
+    void refreshExtensionState();
+
+private:
+    void publishWillChange();
+    void writeStoredOption(bool& field, const char* key, bool value);
+    void runOnChange();
+
+    PreferencesDomain& defaults_;
+    LoginItem& loginItem_;
+    SafariExtensions& safariExtensions_;
+    Clock& clock_;
+
+    bool accessibilityOK_;
+    bool extensionEnabled_ = false;
+    bool freeDragging_;
+    bool rememberPosition_;
+    bool softOpening_;
+    bool showMenuBarIcon_;
+    bool openAtLogin_;
+
+    std::map<int, std::function<void()>> observers_;
+    int nextObserver_ = 0;
+};
+
+}  // namespace floatmere

@@ -1,0 +1,67 @@
+#pragma once
+// The application delegate: owns the drag controller, the opening watcher,
+// the status item and the settings window for the life of the process,
+// obtains the Accessibility permission and applies the settings whenever one
+// of them changes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/log.hpp"
+#include "app/core/platform.hpp"
+#include "app/drag/drag_controller.hpp"
+#include "app/pip/open_watcher.hpp"
+#include "app/pip/pip_lookup.hpp"
+#include "app/placement/placement.hpp"
+#include "app/settings/settings.hpp"
+
+namespace floatmere {
+
+class AppDelegate final : public ApplicationDelegate,
+                          public ActionTarget,
+                          public std::enable_shared_from_this<AppDelegate> {
+    struct Passkey {};
+
+public:
+    // Always shared: timers and observers hold the delegate weakly.
+    static std::shared_ptr<AppDelegate> make(const Platform& platform, std::shared_ptr<Settings> settings);
+
+    AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings);
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    void applicationDidFinishLaunching() override;
+    // Opening the running application again is the way back to the settings
+    // while the status-bar icon is hidden.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
+    // Menu actions: "showSettings" and "toggleEnabled".
+    void performAction(const std::string& selector) override;
+
+    // Pushes the settings into the drag controller, the status item and the menu.
+    void apply();
+    void toggleEnabled();
+    void showSettings();
+    void rebuildMenu();
+
+    DragController& dragController() { return controller_; }
+    const std::shared_ptr<OpenWatcher>& openWatcher() const { return watcher_; }
+    Log& log() { return log_; }
+
+private:
+    void scheduleTrustPoll();
+
+    // Copied: the objects below keep references to it.
+    const Platform platform_;
+    Log log_;
+    PiPLookup lookup_;
+    Placement placement_;
+
+    DragController controller_;
+    std::shared_ptr<OpenWatcher> watcher_;
+    std::shared_ptr<Settings> settings_;
+    std::unique_ptr<StatusItem> item_;          // from launch on
+    std::unique_ptr<Window> settingsWindow_;    // from the first showSettings on
+    std::vector<Subscription> bag_;             // the activation observer
+};
+
+}  // namespace floatmere

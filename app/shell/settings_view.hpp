@@ -1,0 +1,49 @@
+#pragma once
+// The settings window's content. It keeps no state: every drawing is worked
+// out afresh from the settings model and the application's icon, and only its
+// five switches write to the model.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/log.hpp"
+#include "app/core/platform.hpp"
+#include "app/core/view_node.hpp"
+#include "app/settings/settings.hpp"
+
+namespace floatmere {
+
+inline constexpr const char* kAccessibilitySettingsURL =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+class SettingsView final : public HostedView {
+public:
+    // What the buttons reach: the workspace, Safari, the application object
+    // and the log's location.
+    struct Services {
+        Workspace& workspace;
+        SafariExtensions& safariExtensions;
+        Application& application;
+        Log& log;
+    };
+
+    SettingsView(std::shared_ptr<Settings> s, std::optional<std::string> iconName, Services services);
+
+    ViewNode body() override;
+    Subscription observeInvalidation(std::function<void()> redraw) override;
+
+private:
+    ViewNode header() const;
+    ViewNode permissionBanner() const;
+    ViewNode extensionCard() const;
+    ViewNode optionsCard() const;
+    ViewNode footer() const;
+    ViewNode option(const char* title, const char* subtitle, const char* name,
+                    bool (Settings::*get)() const, void (Settings::*set)(bool)) const;
+
+    std::shared_ptr<Settings> s_;
+    std::optional<std::string> iconName_;
+    Services services_;
+};
+
+}  // namespace floatmere
