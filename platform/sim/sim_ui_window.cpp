@@ -1,5 +1,7 @@
 #include "platform/sim/sim_ui_window.hpp"
 
+#include <cmath>
+
 #include "platform/sim/sim_application.hpp"
 #include "platform/sim/sim_clock.hpp"
 #include "platform/sim/sim_screens.hpp"
@@ -58,6 +60,7 @@ void SimUIWindow::redraw() {
     ++draws_;
     // The window takes the view's size and keeps its top edge.
     const Size size{layout_.frame.width(), layout_.frame.height() + SimViewLayout::kTitleBarHeight};
+    if (size == frame_.size) return;
     const double top = draws_ == 1 ? size.height : frame_.maxY();
     frame_ = Rect(frame_.minX(), top - size.height, size.width, size.height);
 }
@@ -68,7 +71,9 @@ void SimUIWindow::center() {
     if (!screen) return;
     const Rect& visible = screen->visibleFrame;
     const double spare = visible.height() - frame_.height();
-    frame_.origin = {visible.minX() + (visible.width() - frame_.width()) / 2, visible.minY() + spare * 2 / 3};
+    // Windows sit on whole points.
+    frame_.origin = {std::round(visible.minX() + (visible.width() - frame_.width()) / 2),
+                     std::round(visible.minY() + spare * 2 / 3)};
 }
 
 void SimUIWindow::makeKeyAndOrderFront() {
@@ -119,6 +124,12 @@ std::optional<std::string> SimUIWindow::close() {
     if (!(styleMask_ & StyleMask::closable)) return "the window \"" + title_ + "\" has no close button";
     visible_ = false;
     key_ = false;
+    return std::nullopt;
+}
+
+std::optional<std::string> SimUIWindow::moveTo(Point origin) {
+    if (!visible_) return "the window \"" + title_ + "\" is not visible";
+    frame_.origin = origin;
     return std::nullopt;
 }
 

@@ -65,6 +65,8 @@ public:
     std::optional<std::string> flipSwitch(const std::string& option, bool on);
     std::optional<std::string> pressButton(const std::string& title);
     std::optional<std::string> close();
+    // The user drags the window by its title bar to a new origin (screen space).
+    std::optional<std::string> moveTo(Point origin);
 
     // Draws the hosted view now.
     void redraw();
