@@ -119,7 +119,10 @@ void OpenWatcher::attach(bool placeExisting) {
     if (!pid || *pid == observedPID_) return;
     const auto application = accessibility_.applicationElement(*pid);
 
-    if (placeExisting) {
+    // Existing windows are placed once per agent process, even when the
+    // observer has to be retried: a retry must not move them again.
+    if (placeExisting && placedExistingFor_ != *pid) {
+        placedExistingFor_ = *pid;
         const auto windows = accessibility_.copyAttributeValue(application, "AXWindows");
         if (windows.status == AXError::success && windows.value) {
             if (const auto* list = windows.value->elementList()) {

@@ -70,6 +70,7 @@ private:
 
     std::unique_ptr<AXObserver> observer_;
     std::int32_t observedPID_ = 0;
+    std::int32_t placedExistingFor_ = 0;  // agent process whose existing windows were placed
     std::shared_ptr<Timer> timer_;
     double lastEvent_ = kDistantPast;
     bool placing_ = false;

@@ -213,6 +213,19 @@ TEST_F(OpenWatcherTest, AttachPlacesTheAgentsWindowsWhenAsked) {
     EXPECT_EQ(lines[2], "watching PIPAgent (pid 412) for new PiP windows");
 }
 
+TEST_F(OpenWatcherTest, RetriedAttachPlacesExistingWindowsOnlyOnce) {
+    open(Rect(100, 100, 320, 180));
+    desktop.accessibility.observerCreationFails = true;
+    watcher->attach(true);
+    watcher->attach(true);
+    desktop.accessibility.observerCreationFails = false;
+    watcher->attach(true);
+    size_t placed = 0;
+    for (const auto& line : logLines()) placed += line.rfind("PiP opened at ", 0) == 0;
+    EXPECT_EQ(placed, 1u);
+    EXPECT_EQ(logLines().back(), "watching PIPAgent (pid 412) for new PiP windows");
+}
+
 TEST_F(OpenWatcherTest, AttachFailuresAreSilent) {
     desktop.agent.windowsUnreadable = true;
     desktop.accessibility.observerCreationFails = true;
