@@ -88,6 +88,11 @@ void SimClock::advance(double seconds) {
     now_ = std::max(now_, end);
 }
 
+void SimClock::busy(double seconds) {
+    std::lock_guard lock(mutex_);
+    now_ += seconds;
+}
+
 std::size_t SimClock::pendingCount() const {
     std::lock_guard lock(mutex_);
     return queue_.size();

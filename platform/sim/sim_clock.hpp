@@ -33,6 +33,10 @@ public:
     void runDue() { advance(0); }
     // Entries still waiting (timers included).
     std::size_t pendingCount() const;
+    // Called by a running task: the task keeps the main thread for this long.
+    // The clock moves on without running anything, so whatever falls due
+    // meanwhile runs late, and a repeating timer skips the firings it missed.
+    void busy(double seconds);
 
 private:
     struct Entry {

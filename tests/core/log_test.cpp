@@ -1,0 +1,78 @@
+#include "app/core/log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/sim/sim_desktop.hpp"
+#include "tests/sim/temp_home.hpp"
+
+using namespace floatmere;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class LogTest : public ::testing::Test {
+protected:
+    test::TempHome home;
+    sim::SimDesktop desktop{home.str()};
+    Log log{desktop.clock, desktop.environment};
+    fs::path file() const { return home.path() / "Library/Logs/Floatmere.log"; }
+};
+
+}  // namespace
+
+TEST_F(LogTest, UrlIsUnderTheHomeFolder) {
+    EXPECT_EQ(log.url(), home.str() + "/Library/Logs/Floatmere.log");
+}
+
+TEST_F(LogTest, FirstLineCreatesTheFileAndLaterLinesAppend) {
+    log.write("launched, Accessibility trusted: false");
+    EXPECT_EQ(slurp(file()), "2025-03-14T09:26:53Z launched, Accessibility trusted: false\n");
+
+    desktop.clock.advance(61.5);
+    log.write("");
+    log.write("two\nlines");
+    EXPECT_EQ(slurp(file()),
+              "2025-03-14T09:26:53Z launched, Accessibility trusted: false\n"
+              "2025-03-14T09:27:54Z \n"
+              "2025-03-14T09:27:54Z two\nlines\n");
+}
+
+TEST_F(LogTest, TimestampIsUtcWhateverTheTimeZone) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "Pacific/Kiritimati", 1);
+    tzset();
+    log.write("x");
+    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(slurp(file()), "2025-03-14T09:26:53Z x\n");
+}
+
+TEST_F(LogTest, MissingLogsFolderWritesNothingAndCreatesNothing) {
+    fs::remove_all(home.path() / "Library/Logs");
+    log.write("lost");
+    EXPECT_FALSE(fs::exists(home.path() / "Library/Logs"));
+}
+
+TEST_F(LogTest, ExistingPathThatCannotBeOpenedIsLeftIntact) {
+    // A folder where the file should be: it exists, but cannot be opened for writing.
+    fs::create_directories(file());
+    std::ofstream(file() / "keep") << "content";
+    log.write("dropped");
+    ASSERT_TRUE(fs::is_directory(file()));
+    EXPECT_EQ(slurp(file() / "keep"), "content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "Library/Logs"), fs::directory_iterator{}), 1);
+}

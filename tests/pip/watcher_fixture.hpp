@@ -1,0 +1,152 @@
+#pragma once
+// A simulated desktop on a fresh temporary home with an OpenWatcher on it.
+// Position writes are recorded with their virtual time, and the window list
+// can be replaced by a scripted answer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/log.hpp"
+#include "app/pip/open_watcher.hpp"
+#include "app/pip/pip_lookup.hpp"
+#include "app/placement/placement.hpp"
+#include "platform/sim/sim_desktop.hpp"
+
+namespace floatmere::testing {
+
+inline constexpr double kTick = 1.0 / 120;
+// An opening animation of the window server so slow that the shown frame
+// stays where it started for the whole test.
+inline constexpr double kForever = 1e12;
+
+class TempHome {
+public:
+    TempHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "floatmere-pip-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary home");
+        path = pattern;
+    }
+    ~TempHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    std::string path;
+};
+
+struct PositionWrite {
+    double time;
+    int window;
+    Point position;
+};
+
+// The simulated Accessibility interface, with every "AXPosition" write noted.
+class RecordingAccessibility final : public Accessibility {
+public:
+    RecordingAccessibility(sim::SimAccessibility& inner, const Clock& clock)
+        : inner_(inner), clock_(clock) {}
+
+    bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
+    bool isProcessTrustedWithPrompt() override { return inner_.isProcessTrustedWithPrompt(); }
+    AXElementRef applicationElement(std::int32_t pid) override { return inner_.applicationElement(pid); }
+    AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) override {
+        return inner_.copyAttributeValue(element, attribute);
+    }
+    std::optional<AXAttributeValue> createPointValue(Point p) override { return inner_.createPointValue(p); }
+    AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
+                              const AXAttributeValue& value) override {
+        if (attribute == "AXPosition" && value.pointValue())
+            writes.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*element), *value.pointValue()});
+        return inner_.setAttributeValue(element, attribute, value);
+    }
+    std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
+                                               AXError& status) override {
+        return inner_.createObserver(pid, callback, status);
+    }
+
+    std::vector<PositionWrite> writes;
+
+private:
+    sim::SimAccessibility& inner_;
+    const Clock& clock_;
+};
+
+// The simulated window list, or a scripted answer instead.
+class ScriptedWindowServer final : public WindowServer {
+public:
+    explicit ScriptedWindowServer(sim::SimWindowServer& inner) : inner_(inner) {}
+    std::optional<PlistValue> copyOnScreenWindowInfo() override {
+        return scripted ? *scripted : inner_.copyOnScreenWindowInfo();
+    }
+    std::optional<std::optional<PlistValue>> scripted;
+
+private:
+    sim::SimWindowServer& inner_;
+};
+
+class PiPDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lastOwnMove = kDistantPast;
+        desktop.accessibility.trusted = true;
+    }
+
+    // Lets every animation and placing time run out, then checks that nothing
+    // keeps the watcher alive once its owner lets go.
+    void TearDown() override {
+        for (const auto& w : desktop.agent.windows()) desktop.agent.close(w.number);
+        desktop.clock.advance(2.0);
+        const std::weak_ptr<OpenWatcher> weak = watcher;
+        watcher.reset();
+        EXPECT_TRUE(weak.expired()) << "something still holds the watcher";
+        lastOwnMove = kDistantPast;
+    }
+
+    // A window of the agent whose accessibility frame is already `final`
+    // while the window server shows it moved by `shownOffset`.
+    int open(const Rect& final, Point shownOffset = {}, double duration = kForever) {
+        const Rect from(final.minX() + shownOffset.x, final.minY() + shownOffset.y, final.width(),
+                        final.height());
+        return desktop.agent.open(final, from, duration);
+    }
+    AXElementRef element(int window) { return desktop.accessibility.windowElement(window); }
+    Rect frameOf(int window) const { return desktop.agent.window(window)->frame; }
+
+    // The log's messages, without their dates.
+    std::vector<std::string> logLines() {
+        std::vector<std::string> lines;
+        std::ifstream in(log.url());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.size() > 21 ? line.substr(21) : line);
+        return lines;
+    }
+    std::vector<PositionWrite> writesTo(int window) const {
+        std::vector<PositionWrite> list;
+        for (const auto& w : accessibility.writes)
+            if (w.window == window) list.push_back(w);
+        return list;
+    }
+
+    TempHome home;
+    sim::SimDesktop desktop{home.path};
+    RecordingAccessibility accessibility{desktop.accessibility, desktop.clock};
+    ScriptedWindowServer windowServer{desktop.windowServer};
+    Platform platform{desktop.clock,       desktop.workspace,   accessibility,
+                      windowServer,        desktop.screens,     desktop.events,
+                      desktop.preferences, desktop.environment, desktop.loginItem,
+                      desktop.safariExtensions, desktop.application};
+    Log log{desktop.clock, desktop.environment};
+    PiPLookup lookup{desktop.workspace, accessibility, log};
+    Placement placement{desktop.preferences.standard(), desktop.screens};
+    std::shared_ptr<OpenWatcher> watcher = std::make_shared<OpenWatcher>(platform, lookup, placement, log);
+};
+
+}  // namespace floatmere::testing

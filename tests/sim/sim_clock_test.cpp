@@ -1,0 +1,50 @@
+#include "platform/sim/sim_clock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+using namespace floatmere;
+
+TEST(SimClock, RunsWorkInDueOrderWithTiesInScheduleOrder) {
+    sim::SimClock clock;
+    const double t0 = clock.now();
+    std::string order;
+    clock.after(0.5, [&] { order += "b"; });
+    clock.after(0.2, [&] { order += "a"; });
+    clock.after(0.5, [&] { order += "c"; });
+    clock.post([&] { order += "p"; });
+    double seenAt = 0;
+    clock.after(0.2, [&] { seenAt = clock.now(); });
+
+    clock.advance(0.3);
+    EXPECT_EQ(order, "pa");
+    EXPECT_DOUBLE_EQ(seenAt, t0 + 0.2);  // the clock reads the due time while it runs
+    EXPECT_DOUBLE_EQ(clock.now(), t0 + 0.3);
+    clock.advance(1);
+    EXPECT_EQ(order, "pabc");
+}
+
+TEST(SimClock, RepeatingTimersFireEachIntervalUntilInvalidated) {
+    sim::SimClock clock;
+    int fired = 0;
+    auto timer = clock.scheduleRepeating(1.0, [&](Timer& t) {
+        if (++fired == 3) t.invalidate();
+    });
+    clock.advance(0.999);
+    EXPECT_EQ(fired, 0);
+    clock.advance(10);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+TEST(SimClock, PostFromAnotherThreadRunsOnTheNextAdvance) {
+    sim::SimClock clock;
+    bool ran = false;
+    std::thread([&] { clock.post([&] { ran = true; }); }).join();
+    EXPECT_FALSE(ran);
+    clock.runDue();
+    EXPECT_TRUE(ran);
+}
