@@ -10,7 +10,7 @@
 #include "tests/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
-using floatmere::testing::DesktopTest;
+using floatmere::test::DesktopTest;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tests/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
-using floatmere::testing::DesktopTest;
+using floatmere::test::DesktopTest;
 using sim::LaidOutNode;
 
 namespace {
