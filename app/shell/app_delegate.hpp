@@ -43,9 +43,7 @@ public:
     void showSettings();
     void rebuildMenu();
 
-    DragController& dragController() { return controller_; }
-    const std::shared_ptr<OpenWatcher>& openWatcher() const { return watcher_; }
-    Log& log() { return log_; }
+    const DragController& dragController() const { return controller_; }
 
 private:
     void scheduleTrustPoll();

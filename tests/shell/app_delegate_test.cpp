@@ -157,6 +157,33 @@ TEST_F(AppDelegateTest, FreeDraggingOffAtLaunchDimsTheIconBeforeAnyTap) {
     EXPECT_FALSE(menu().at(2).on);
 }
 
+TEST_F(AppDelegateTest, WelcomeFlagIsReadAsTheStoresBooleanGetterReadsIt) {
+    const struct {
+        std::optional<PlistValue> stored;
+        bool welcome;
+    } cases[] = {
+        {std::nullopt, true},        {PlistValue(false), true}, {PlistValue("NO"), true},
+        {PlistValue("0"), true},     {PlistValue(0), true},     {PlistArray{true}, true},
+        {PlistValue(true), false},   {PlistValue("YES"), false}, {PlistValue("true"), false},
+        {PlistValue("1"), false},    {PlistValue(2), false},    {PlistValue(0.5), false},
+    };
+    desktop.accessibility.trusted = true;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        if (c.stored)
+            prefs().setObject("didShowWelcome", *c.stored);
+        else
+            prefs().removeObject("didShowWelcome");
+        launch();
+        EXPECT_EQ(window() != nullptr, c.welcome) << "case " << i;
+        if (c.welcome) {
+            EXPECT_EQ(stored("didShowWelcome"), PlistValue(true)) << "case " << i;
+        }
+        delegate.reset();
+        app.setDelegate(nullptr);
+    }
+}
+
 TEST_F(AppDelegateTest, StatusItemShowsThePipSymbol) {
     launchAgain();
     EXPECT_EQ(item().symbolName(), "pip");
