@@ -4,9 +4,9 @@
 // a literal with a fraction or an exponent <-> real, string, array, object <->
 // dictionary. JSON has no dates, no data and no non-finite numbers, so those
 // go out in text form: a date as an ISO 8601 UTC date-time (whole seconds, or
-// with up to six fractional digits when it has a fraction), data as base64
-// (standard alphabet, padded), NaN and the infinities as "NaN", "Infinity" and
-// "-Infinity". JSON's null has no property-list form.
+// with up to six fractional digits when it has a fraction; years held to 0001
+// to 9999), data as base64 (standard alphabet, padded), NaN and the infinities
+// as "NaN", "Infinity" and "-Infinity". JSON's null has no property-list form.
 #include <optional>
 #include <string>
 

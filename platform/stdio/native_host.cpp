@@ -40,8 +40,10 @@ int serve(int in, int out, const std::optional<std::string>& home) {
             // only while the request is handled, not while the reply is sent.
             std::optional<FilePreferencesDomain> suite;
             if (home)
-                suite.emplace(FilePreferencesDomain::groupSuitePath(*home, SafariWebExtensionHandler::kSuiteName));
-            reply = replyText(SafariWebExtensionHandler::handleRequest(message(body), suite ? &*suite : nullptr));
+                suite.emplace(
+                    FilePreferencesDomain::groupSuitePath(*home, SafariWebExtensionHandler::kSuiteName));
+            reply = replyText(
+                SafariWebExtensionHandler::handleRequest(message(body), suite ? &*suite : nullptr));
         }
         if (!NativeMessaging::writeFrame(out, reply)) return 1;
     }
