@@ -56,7 +56,7 @@ void FilePreferencesDomain::store() {
     // only copy of it.
     if (unreadable_ && !keepUnreadableFileAside()) return;
     unreadable_ = false;
-    plistfile::writeAtomically(path_, contents_);
+    plistfile::writeAtomically(path_, contents_, plistfile::Durability::synced);
 }
 
 bool FilePreferencesDomain::keepUnreadableFileAside() {
