@@ -79,7 +79,7 @@ TEST_F(ControllerTest, PressesAreWithheldOnlyInsideTheEdgeBand) {
         EXPECT_EQ(passed, !c.withheld) << c.where;
         const auto lines = logMessages();
         EXPECT_EQ(lines.size() - linesBefore, c.edgeLine ? 1u : 0u) << c.where;
-        if (c.edgeLine) {
+        if (c.edgeLine && !lines.empty()) {
             EXPECT_EQ(lines.back(), "press on PiP edge -> resize, passing through");
         }
         if (c.withheld) {
@@ -416,17 +416,26 @@ TEST_F(ControllerTest, AControllerThatIsGoneLeavesItsTapOff) {
     {
         DragController scoped(platform, lookup, placement, log);
         ASSERT_TRUE(scoped.start());
-        desktop.accessibility.trusted = false;
-        desktop.events.disableTaps(EventType::tapDisabledByTimeout);
-        desktop.accessibility.trusted = true;
     }
     EXPECT_TRUE(desktop.events.hasTap());  // still installed in the run loop
-    EXPECT_FALSE(desktop.events.tapEnabled());
-    desktop.clock.advance(5);  // the permission check is gone too
     EXPECT_FALSE(desktop.events.tapEnabled());
     desktop.events.inject(down, {260, 190});
     desktop.events.inject(up, {260, 190});
     EXPECT_EQ(desktop.agentInput.clicks(), 1);
+}
+
+TEST_F(ControllerTest, AControllerThatIsGoneChecksThePermissionNoMore) {
+    {
+        DragController scoped(platform, lookup, placement, log);
+        ASSERT_TRUE(scoped.start());
+        desktop.accessibility.trusted = false;
+        desktop.events.disableTaps(EventType::tapDisabledByTimeout);
+    }
+    desktop.accessibility.trusted = true;
+    const auto lines = logMessages();
+    desktop.clock.advance(5);
+    EXPECT_FALSE(desktop.events.tapEnabled());
+    EXPECT_EQ(logMessages(), lines);
 }
 
 }  // namespace
