@@ -16,7 +16,7 @@ class FreeDragTest : public test::DragFixture {
 protected:
     FreeDragTest() { EXPECT_TRUE(controller.start()); }
 
-    // Press at `from`, drag in steps to `to`, release there, 1/60 s apart.
+    // Press at `from`, drag in steps to `to`, release there, 1/64 s apart.
     void dragGesture(Point from, Point to, int steps) {
         desktop.events.inject(down, from);
         for (int i = 1; i <= steps; ++i) {
