@@ -2,6 +2,7 @@
 // Free dragging: an active session event tap withholds a left press inside a
 // PiP window and moves the window itself, so that the agent never snaps it to
 // a corner. Presses that turn out to be clicks are replayed.
+#include <cstdint>
 #include <memory>
 #include <variant>
 
@@ -26,7 +27,21 @@ public:
     struct Idle {};
     using State = std::variant<Idle, Pending, Dragging>;
 
+    // Put into the user-data field of every event the controller posts, so
+    // that its own replays pass the tap untouched.
+    static constexpr std::int64_t kOwnEventMarker = 0x466C6D72;  // "Flmr"
+    static constexpr double kDragThreshold = 4;
+    static constexpr double kEdgeBand = 12;
+    // How often a tap left off for want of the Accessibility permission
+    // checks whether it may run again.
+    static constexpr double kPermissionRecheckInterval = 2.0;
+
     DragController(const Platform& platform, PiPLookup& lookup, Placement& placement, Log& log);
+    // The tap stays installed but is switched off: its callback must never
+    // reach a controller that is gone.
+    ~DragController();
+    DragController(const DragController&) = delete;
+    DragController& operator=(const DragController&) = delete;
 
     // Creates and installs the tap; true when a tap exists afterwards.
     bool start();
@@ -37,6 +52,28 @@ public:
 
     const State& state() const { return state_; }
     bool hasTap() const { return tap_ != nullptr; }
+
+private:
+    void tapDisabled();
+    void recheckPermission(Timer& timer);
+    Event* press(Event& event);
+    Event* drag(Event& event);
+    Event* release(Event& event);
+    // Stamps lastOwnMove, then sets the window's top-left corner.
+    void moveWindow(const PiPWindow& window, Point origin);
+    // Posts a marked copy into the session; a copy that cannot be made is not posted.
+    void replay(const Event& event);
+
+    Clock& clock_;
+    Accessibility& accessibility_;
+    Events& events_;
+    PiPLookup& lookup_;
+    Placement& placement_;
+    Log& log_;
+
+    EventTapRef tap_;
+    std::shared_ptr<Timer> permissionRecheck_;
+    State state_;
 };
 
 }  // namespace floatmere

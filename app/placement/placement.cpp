@@ -1,6 +1,7 @@
 #include "app/placement/placement.hpp"
 
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 
 #include "app/placement/placement_geometry.hpp"
 
@@ -13,16 +14,22 @@ bool boolOrTrue(const PreferencesDomain& defaults, const char* key) {
     return stored ? stored->boolValue().value_or(true) : true;
 }
 
-// A number, or a text that parses completely as one.
+// A number, or a text that parses completely as one; only finite values
+// name a place.
 std::optional<double> coordinate(const PlistValue& v) {
-    if (auto n = v.numberValue()) return n;
+    std::optional<double> value = v.numberValue();
     if (const auto* s = v.stringValue()) {
-        if (s->empty()) return std::nullopt;
-        char* end = nullptr;
-        const double d = std::strtod(s->c_str(), &end);
-        if (end == s->c_str() + s->size()) return d;
+        // from_chars reads the same text whatever the process's locale; it
+        // takes no leading '+', which a number's text may carry.
+        const char* first = s->data();
+        const char* last = first + s->size();
+        if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
+        double parsed = 0;
+        const auto [end, error] = std::from_chars(first, last, parsed);
+        if (first != last && error == std::errc() && end == last) value = parsed;
     }
-    return std::nullopt;
+    if (value && !std::isfinite(*value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace

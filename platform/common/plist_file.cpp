@@ -1,7 +1,10 @@
 #include "platform/common/plist_file.hpp"
 
 #include <plist/plist.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cmath>
@@ -56,7 +59,15 @@ plist_t toNode(const PlistValue& value) {
         value.storage());
 }
 
-std::optional<PlistValue> fromNode(plist_t node) {
+// Deeper nesting than any preferences file has: refused instead of
+// recursing until the stack runs out.
+constexpr int kMaxDepth = 512;
+
+std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
+    if (depth > kMaxDepth) {
+        tooDeep = true;
+        return std::nullopt;
+    }
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t b = 0;
@@ -97,7 +108,7 @@ std::optional<PlistValue> fromNode(plist_t node) {
             PlistArray array;
             const uint32_t n = plist_array_get_size(node);
             for (uint32_t i = 0; i < n; ++i)
-                if (auto item = fromNode(plist_array_get_item(node, i))) array.push_back(std::move(*item));
+                if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, tooDeep)) array.push_back(std::move(*item));
             return PlistValue(std::move(array));
         }
         case PLIST_DICT: {
@@ -112,7 +123,7 @@ std::optional<PlistValue> fromNode(plist_t node) {
                     std::free(key);
                     break;
                 }
-                if (auto v = fromNode(item)) dict.emplace(key ? key : "", std::move(*v));
+                if (auto v = fromNode(item, depth + 1, tooDeep)) dict.emplace(key ? key : "", std::move(*v));
                 std::free(key);
             }
             std::free(it);
@@ -131,7 +142,10 @@ std::optional<PlistValue> parse(const std::string& bytes) {
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
     Node owner(root);
-    return fromNode(root);
+    bool tooDeep = false;
+    auto value = fromNode(root, 0, tooDeep);
+    if (tooDeep) return std::nullopt;
+    return value;
 }
 
 std::string encodeBinary(const PlistValue& value) {
@@ -157,23 +171,29 @@ ReadResult read(const std::string& path) {
     return {ReadStatus::ok, std::move(*value)};
 }
 
-bool writeAtomically(const std::string& path, const PlistValue& value) {
+bool writeAtomically(const std::string& path, const PlistValue& value, Durability durability) {
     const std::string bytes = encodeBinary(value);
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
         path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary);
-            return false;
-        }
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
     }
+    // Synced before the rename, so that a crash leaves the old file or the
+    // whole new one, never an empty one.
+    const bool synced = durability == Durability::flushed || ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
     std::error_code ec;
+    if (written != bytes.size() || !synced || !closed) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
         std::filesystem::remove(temporary, ec);

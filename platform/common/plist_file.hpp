@@ -23,8 +23,14 @@ std::optional<PlistValue> parse(const std::string& bytes);
 // Encodes as a binary property list.
 std::string encodeBinary(const PlistValue& value);
 
+enum class Durability {
+    flushed,  // handed to the system; enough where a lost write is harmless
+    synced,   // on disk before it replaces the old file
+};
+
 // Writes a binary property list atomically: a temporary file in the same
 // folder takes the file's place, so readers see the old or the new content.
-bool writeAtomically(const std::string& path, const PlistValue& value);
+bool writeAtomically(const std::string& path, const PlistValue& value,
+                     Durability durability = Durability::flushed);
 
 }  // namespace floatmere::plistfile

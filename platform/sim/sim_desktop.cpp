@@ -17,7 +17,9 @@ SimDesktop::SimDesktop(const std::string& homeFolder, double start)
       preferences(homeFolder),
       environment(homeFolder),
       safariExtensions(clock),
-      application(clock, screens) {
+      application(clock, screens),
+      agentInput(agent, screens) {
+    events.setReceiver([this](const ReceivedEvent& event) { agentInput.receive(event); });
     std::filesystem::create_directories(home + "/Library/Logs");
     std::filesystem::create_directories(home + "/Library/Preferences");
     // The agent runs from the start; it is already there, so no launch is announced.

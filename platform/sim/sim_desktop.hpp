@@ -6,6 +6,7 @@
 #include "app/core/platform.hpp"
 #include "platform/sim/sim_accessibility.hpp"
 #include "platform/sim/sim_agent.hpp"
+#include "platform/sim/sim_agent_input.hpp"
 #include "platform/sim/sim_application.hpp"
 #include "platform/sim/sim_clock.hpp"
 #include "platform/sim/sim_events.hpp"
@@ -43,6 +44,7 @@ public:
     SimLoginItem loginItem;
     SimSafariExtensions safariExtensions;
     SimApplication application;
+    SimAgentInput agentInput;  // what the agent does with the events that reach it
 };
 
 }  // namespace floatmere::sim

@@ -1,16 +1,146 @@
 #include "platform/sim/sim_events.hpp"
 
+#include <algorithm>
+
+#include "platform/sim/sim_accessibility.hpp"
+#include "platform/sim/sim_agent.hpp"
+#include "platform/sim/sim_clock.hpp"
+
 namespace floatmere::sim {
+
+std::int64_t SimEvent::integerValueField(int field) const {
+    const auto it = fields_.find(field);
+    return it == fields_.end() ? 0 : it->second;
+}
+
+void SimEvent::setIntegerValueField(int field, std::int64_t value) { fields_[field] = value; }
+
+class SimEvents::SimTap final : public EventTap {
+public:
+    SimTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback, void* userInfo)
+        : location(location), mask(mask), callback(callback), userInfo(userInfo) {}
+
+    EventTapLocation location;
+    std::uint64_t mask;
+    EventTapCallback callback;
+    void* userInfo;
+    bool enabled = true;  // taps are enabled when created
+    bool inRunLoop = false;
+};
 
 SimEvents::SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility)
     : clock_(clock), agent_(agent), accessibility_(accessibility) {}
 
-EventTapRef SimEvents::createTap(EventTapLocation, std::uint64_t, EventTapCallback, void*) {
-    return nullptr;
+SimEvents::SimTap* SimEvents::simTap(const EventTapRef& tap) { return dynamic_cast<SimTap*>(tap.get()); }
+
+EventTapRef SimEvents::createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
+                                 void* userInfo) {
+    // Active taps need the Accessibility permission; the HID level needs root.
+    if (!accessibility_.isProcessTrusted() || location == EventTapLocation::hid || !callback)
+        return nullptr;
+    auto tap = std::make_shared<SimTap>(location, mask, callback, userInfo);
+    // Head insertion: before every other tap of its location.
+    std::erase_if(taps_, [](const auto& t) { return t.expired(); });
+    const auto at = std::find_if(taps_.begin(), taps_.end(),
+                                 [&](const auto& t) { return t.lock()->location >= location; });
+    taps_.insert(at, tap);
+    return tap;
 }
-void SimEvents::addTapToMainRunLoop(const EventTapRef&) {}
-void SimEvents::enableTap(const EventTapRef&, bool) {}
-std::unique_ptr<Event> SimEvents::copy(const Event&) { return nullptr; }
-void SimEvents::post(EventTapLocation, const Event&) {}
+
+void SimEvents::addTapToMainRunLoop(const EventTapRef& tap) {
+    auto* t = simTap(tap);
+    if (!t || t->inRunLoop) return;
+    t->inRunLoop = true;
+    runLoopSources_.push_back(std::static_pointer_cast<SimTap>(tap));
+}
+
+void SimEvents::enableTap(const EventTapRef& tap, bool enable) {
+    if (auto* t = simTap(tap)) t->enabled = enable;
+}
+
+SimEvent SimEvents::simCopy(const Event& event) {
+    if (const auto* e = dynamic_cast<const SimEvent*>(&event)) return *e;
+    SimEvent e(event.type(), event.location(), 0);
+    e.setIntegerValueField(kEventSourceUserDataField, event.integerValueField(kEventSourceUserDataField));
+    return e;
+}
+
+std::unique_ptr<Event> SimEvents::copy(const Event& event) {
+    if (copiesFail) return nullptr;
+    return std::make_unique<SimEvent>(simCopy(event));
+}
+
+void SimEvents::post(EventTapLocation location, const Event& event) {
+    ++posts;
+    enter(simCopy(event), location);
+}
+
+void SimEvents::inject(EventType type, Point location) {
+    SimEvent event(type, location, clock_.now());
+    if (type == EventType::leftMouseDown || type == EventType::leftMouseUp)
+        event.setIntegerValueField(kMouseEventClickStateField, 1);
+    pointer_ = location;
+    enter(std::move(event), EventTapLocation::hid);
+}
+
+void SimEvents::disableTaps(EventType reason) {
+    for (const auto& tap : liveTaps()) {
+        if (!tap->enabled) continue;
+        tap->enabled = false;
+        if (!tap->inRunLoop) continue;
+        SimEvent notice(reason, pointer_, clock_.now());
+        tap->callback(reason, notice, tap->userInfo);
+    }
+}
+
+bool SimEvents::hasTap() const { return !liveTaps().empty(); }
+
+bool SimEvents::tapEnabled() const {
+    const auto taps = liveTaps();
+    return std::any_of(taps.begin(), taps.end(), [](const auto& t) { return t->enabled; });
+}
+
+std::vector<std::shared_ptr<SimEvents::SimTap>> SimEvents::liveTaps() const {
+    std::vector<std::shared_ptr<SimTap>> live;
+    for (const auto& t : taps_)
+        if (auto tap = t.lock()) live.push_back(std::move(tap));
+    return live;
+}
+
+void SimEvents::enter(SimEvent event, EventTapLocation at) {
+    queue_.push_back(Queued{std::move(event), at});
+    if (running_) return;
+    running_ = true;
+    while (!queue_.empty()) {
+        Queued next = std::move(queue_.front());
+        queue_.pop_front();
+        pass(next.event, next.enteredAt);
+    }
+    running_ = false;
+}
+
+void SimEvents::pass(SimEvent& event, EventTapLocation enteredAt) {
+    // A snapshot: a callback may create or drop taps.
+    for (const auto& tap : liveTaps()) {
+        if (tap->location < enteredAt || !tap->inRunLoop || !tap->enabled) continue;
+        if ((tap->mask & eventMaskBit(event.type())) == 0) continue;
+        Event* result = tap->callback(event.type(), event, tap->userInfo);
+        if (!result) return;  // swallowed
+        if (result != &event) event = simCopy(*result);
+    }
+    reach(event);
+}
+
+void SimEvents::reach(const SimEvent& event) {
+    const auto type = event.type();
+    if (type != EventType::leftMouseDown && type != EventType::leftMouseDragged &&
+        type != EventType::leftMouseUp)
+        return;
+    ReceivedEvent received{type, event.location(), std::nullopt,
+                           event.integerValueField(kEventSourceUserDataField) != 0};
+    if (const auto* window = agent_.windowAt(event.location())) received.window = window->number;
+    received_.push_back(received);
+    if (receiver_) receiver_(received);
+}
 
 }  // namespace floatmere::sim

@@ -2,7 +2,11 @@
 // The session's event stream: left-button events pass the active event taps
 // in order, then, unless swallowed, reach the window under the pointer.
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/platform.hpp"
@@ -12,6 +16,38 @@ namespace floatmere::sim {
 class SimClock;
 class SimAgent;
 class SimAccessibility;
+
+// kCGMouseEventClickState: 1 on the press and release of a single click.
+inline constexpr int kMouseEventClickStateField = 1;
+
+// One event of the session (a CGEvent): its type, pointer location, time and
+// integer fields. Fields never set read as 0.
+class SimEvent final : public Event {
+public:
+    SimEvent(EventType type, Point location, double timestamp)
+        : type_(type), location_(location), timestamp_(timestamp) {}
+
+    EventType type() const override { return type_; }
+    Point location() const override { return location_; }
+    std::int64_t integerValueField(int field) const override;
+    void setIntegerValueField(int field, std::int64_t value) override;
+    double timestamp() const { return timestamp_; }
+
+private:
+    EventType type_;
+    Point location_;
+    double timestamp_;
+    std::map<int, std::int64_t> fields_;
+};
+
+// A left-button event that passed every tap, as the window under the pointer
+// got it: the agent's window number, or none when it hit no PiP window.
+struct ReceivedEvent {
+    EventType type = EventType::null;
+    Point location;
+    std::optional<int> window;
+    bool marked = false;  // carried a non-zero user-data field
+};
 
 class SimEvents final : public Events {
 public:
@@ -24,10 +60,52 @@ public:
     std::unique_ptr<Event> copy(const Event& event) override;
     void post(EventTapLocation location, const Event& event) override;
 
+    // The user's mouse: a left-button event (down, dragged or up) at the
+    // current time enters the stream where hardware events do.
+    void inject(EventType type, Point location);
+    // The system switches every enabled tap off and tells each tap's callback
+    // why (tapDisabledByTimeout or tapDisabledByUserInput).
+    void disableTaps(EventType reason);
+
+    // Where the events that pass every tap go.
+    void setReceiver(std::function<void(const ReceivedEvent&)> receiver) { receiver_ = std::move(receiver); }
+    // Every left-button event that reached the end of the stream, in order.
+    const std::vector<ReceivedEvent>& received() const { return received_; }
+
+    // Whether a tap exists, and whether one is enabled.
+    bool hasTap() const;
+    bool tapEnabled() const;
+
+    bool copiesFail = false;  // CGEventCreateCopy fails
+    int posts = 0;            // events posted by the application
+
 private:
+    class SimTap;
+    struct Queued {
+        SimEvent event;
+        EventTapLocation enteredAt;
+    };
+
+    static SimTap* simTap(const EventTapRef& tap);
+    static SimEvent simCopy(const Event& event);
+    // Queues the event; the first caller runs the stream until it is empty,
+    // so that events posted from a tap callback follow the current one.
+    void enter(SimEvent event, EventTapLocation at);
+    void pass(SimEvent& event, EventTapLocation enteredAt);
+    void reach(const SimEvent& event);
+    std::vector<std::shared_ptr<SimTap>> liveTaps() const;
+
     SimClock& clock_;
     SimAgent& agent_;
     SimAccessibility& accessibility_;
+    // Taps in stream order; the run loop's sources keep installed taps alive.
+    std::vector<std::weak_ptr<SimTap>> taps_;
+    std::vector<std::shared_ptr<SimTap>> runLoopSources_;
+    std::deque<Queued> queue_;
+    bool running_ = false;
+    Point pointer_;
+    std::function<void(const ReceivedEvent&)> receiver_;
+    std::vector<ReceivedEvent> received_;
 };
 
 }  // namespace floatmere::sim

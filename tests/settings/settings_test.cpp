@@ -7,7 +7,7 @@
 #include "tests/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
-using floatmere::test::DesktopTest;
+using floatmere::shelltest::DesktopTest;
 
 namespace {
 

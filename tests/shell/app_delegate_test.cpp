@@ -10,7 +10,7 @@
 #include "tests/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
-using floatmere::test::DesktopTest;
+using floatmere::shelltest::DesktopTest;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
 
     std::vector<std::string> logLines() {
         std::vector<std::string> lines;
-        std::ifstream in(home.str() + "/Library/Logs/Floatmere.log");
+        std::ifstream in(home + "/Library/Logs/Floatmere.log");
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }

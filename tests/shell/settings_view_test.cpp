@@ -8,7 +8,7 @@
 #include "tests/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
-using floatmere::test::DesktopTest;
+using floatmere::shelltest::DesktopTest;
 using Kind = ViewNode::Kind;
 
 namespace {
@@ -224,7 +224,7 @@ TEST_F(SettingsViewTest, ButtonsActWithoutChangingTheSettings) {
     EXPECT_EQ(desktop.workspace.opened(),
               (std::vector<std::string>{
                   "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility",
-                  home.str() + "/Library/Logs/Floatmere.log"}));
+                  home + "/Library/Logs/Floatmere.log"}));
 
     desktop.safariExtensions.answer = sim::SimSafariExtensions::Answer::on;
     button(top, "Safari Settings\u2026").onPress();

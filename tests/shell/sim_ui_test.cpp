@@ -9,7 +9,7 @@
 #include "tests/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
-using floatmere::test::DesktopTest;
+using floatmere::shelltest::DesktopTest;
 using sim::LaidOutNode;
 
 namespace {

@@ -1,0 +1,162 @@
+#include "app/drag/drag_controller.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "app/core/log_format.hpp"
+
+namespace floatmere {
+
+namespace {
+
+constexpr std::uint64_t kEventMask = eventMaskBit(EventType::leftMouseDown) |
+                                     eventMaskBit(EventType::leftMouseUp) |
+                                     eventMaskBit(EventType::leftMouseDragged);
+static_assert(kEventMask == 0x46);
+
+// The tap's callback: the controller comes as user info, not owned.
+Event* tapCallback(EventType type, Event& event, void* userInfo) {
+    return static_cast<DragController*>(userInfo)->handle(type, event);
+}
+
+}  // namespace
+
+DragController::DragController(const Platform& platform, PiPLookup& lookup, Placement& placement,
+                               Log& log)
+    : clock_(platform.clock),
+      accessibility_(platform.accessibility),
+      events_(platform.events),
+      lookup_(lookup),
+      placement_(placement),
+      log_(log) {}
+
+DragController::~DragController() {
+    if (permissionRecheck_) permissionRecheck_->invalidate();
+    if (tap_) events_.enableTap(tap_, false);
+}
+
+bool DragController::start() {
+    if (tap_) return true;
+    tap_ = events_.createTap(EventTapLocation::session, kEventMask, &tapCallback, this);
+    if (!tap_) {
+        log_.write("could not create event tap (Accessibility permission missing?)");
+        return false;
+    }
+    events_.addTapToMainRunLoop(tap_);
+    events_.enableTap(tap_, true);
+    log_.write("event tap active");
+    return true;
+}
+
+Event* DragController::handle(EventType type, Event& event) {
+    if (type == EventType::tapDisabledByTimeout || type == EventType::tapDisabledByUserInput) {
+        tapDisabled();
+        return &event;
+    }
+    // Our own replays go through untouched.
+    if (event.integerValueField(kEventSourceUserDataField) == kOwnEventMarker) return &event;
+    switch (type) {
+        case EventType::leftMouseDown: return press(event);
+        case EventType::leftMouseDragged: return drag(event);
+        case EventType::leftMouseUp: return release(event);
+        default: return &event;
+    }
+}
+
+// An active tap switched back on while the Accessibility permission is gone
+// holds every event of the session and freezes the desktop, so the tap stays
+// off until the permission is back.
+void DragController::tapDisabled() {
+    if (accessibility_.isProcessTrusted()) {
+        if (tap_) events_.enableTap(tap_, true);
+        if (permissionRecheck_) std::exchange(permissionRecheck_, nullptr)->invalidate();
+        log_.write("event tap was disabled by the system, re-enabled");
+        return;
+    }
+    log_.write("event tap was disabled by the system; Accessibility permission missing, left off");
+    if (tap_ && !permissionRecheck_)
+        permissionRecheck_ = clock_.scheduleRepeating(kPermissionRecheckInterval,
+                                                      [this](Timer& timer) { recheckPermission(timer); });
+}
+
+void DragController::recheckPermission(Timer& timer) {
+    if (!accessibility_.isProcessTrusted()) return;
+    timer.invalidate();
+    permissionRecheck_ = nullptr;
+    events_.enableTap(tap_, true);
+    log_.write("event tap re-enabled");
+}
+
+Event* DragController::press(Event& event) {
+    // A press while pending or dragging means a release was lost; the drag
+    // goes on until the next release.
+    if (!std::holds_alternative<Idle>(state_) || !enabled) return &event;
+    const Point location = event.location();
+    auto window = lookup_.pipWindow(location);
+    if (!window) return &event;
+    if (!window->frame.insetBy(kEdgeBand, kEdgeBand).contains(location)) {
+        log_.write("press on PiP edge -> resize, passing through");
+        return &event;
+    }
+    // Without a copy the press could not be replayed as a click: leave it to the agent.
+    auto copy = events_.copy(event);
+    if (!copy) return &event;
+    state_ = Pending{std::move(*window), location, std::move(copy)};
+    return nullptr;
+}
+
+Event* DragController::drag(Event& event) {
+    if (auto* pending = std::get_if<Pending>(&state_)) {
+        const Point location = event.location();
+        const Point moved = location - pending->pressLocation;
+        if (std::hypot(moved.x, moved.y) < kDragThreshold) return nullptr;
+        log_.write("drag started on PiP window at " + LogFormat::rect(pending->window.frame));
+        PiPWindow window = std::move(pending->window);
+        const Point grabOffset = pending->pressLocation - window.frame.origin;
+        state_ = Dragging{std::move(window), grabOffset};  // the held press is dropped unsent
+    }
+    if (auto* dragging = std::get_if<Dragging>(&state_)) {
+        moveWindow(dragging->window, event.location() - dragging->grabOffset);
+        return nullptr;
+    }
+    return &event;
+}
+
+Event* DragController::release(Event& event) {
+    if (auto* pending = std::get_if<Pending>(&state_)) {
+        // It was a click: idle first, then the press and this release again,
+        // marked so that they pass the tap on their way to the window.
+        const auto press = std::move(pending->pressEvent);
+        state_ = Idle{};
+        replay(*press);
+        replay(event);
+        return nullptr;
+    }
+    if (auto* dragging = std::get_if<Dragging>(&state_)) {
+        const PiPWindow window = std::move(dragging->window);
+        const Point grabOffset = dragging->grabOffset;
+        moveWindow(window, event.location() - grabOffset);
+        if (const auto frame = lookup_.axFrame(window.element)) {
+            placement_.save(*frame);
+            log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
+        }
+        state_ = Idle{};
+        return nullptr;
+    }
+    return &event;
+}
+
+void DragController::moveWindow(const PiPWindow& window, Point origin) {
+    lastOwnMove = clock_.now();
+    if (const auto value = accessibility_.createPointValue(origin))
+        accessibility_.setAttributeValue(window.element, "AXPosition", *value);
+}
+
+void DragController::replay(const Event& event) {
+    auto copy = events_.copy(event);
+    if (!copy) return;
+    copy->setIntegerValueField(kEventSourceUserDataField, kOwnEventMarker);
+    events_.post(EventTapLocation::session, *copy);
+}
+
+}  // namespace floatmere

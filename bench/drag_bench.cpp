@@ -1,0 +1,140 @@
+// The cost the drag controller adds to every left-button event of the user.
+// Events that pass straight through are set beside a bare indirect call of a
+// callback that returns its event: the ratio of the two is the overhead the
+// tap puts on the pointer. A click and a 100-event drag on the simulated
+// desktop show the cost of the withheld paths, simulation included.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/core/log.hpp"
+#include "app/drag/drag_controller.hpp"
+#include "app/pip/pip_lookup.hpp"
+#include "app/placement/placement.hpp"
+#include "platform/sim/sim_desktop.hpp"
+
+using namespace floatmere;
+
+namespace {
+
+// The application wired on a simulated desktop with one PiP window at
+// (100, 100, 320, 180) and the tap installed.
+struct Bench {
+    explicit Bench(const std::string& name)
+        : home((std::filesystem::temp_directory_path() / ("floatmere-bench-" + name)).string()) {
+        std::filesystem::remove_all(home);
+        desktop = std::make_unique<sim::SimDesktop>(home);
+        desktop->accessibility.trusted = true;
+        platform = std::make_unique<Platform>(desktop->platform());
+        log = std::make_unique<Log>(platform->clock, platform->environment);
+        lookup = std::make_unique<PiPLookup>(platform->workspace, platform->accessibility, *log);
+        placement = std::make_unique<Placement>(platform->preferences.standard(), platform->screens);
+        controller = std::make_unique<DragController>(*platform, *lookup, *placement, *log);
+        window = desktop->agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
+        controller->start();
+        desktop->clock.runDue();
+    }
+    ~Bench() {
+        controller.reset();
+        desktop.reset();
+        std::filesystem::remove_all(home);
+    }
+
+    std::string home;
+    std::unique_ptr<sim::SimDesktop> desktop;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Log> log;
+    std::unique_ptr<PiPLookup> lookup;
+    std::unique_ptr<Placement> placement;
+    std::unique_ptr<DragController> controller;
+    int window = 0;
+};
+
+Event* passEvent(EventType, Event& event, void*) { return &event; }
+
+Event* controllerCallback(EventType type, Event& event, void* userInfo) {
+    return static_cast<DragController*>(userInfo)->handle(type, event);
+}
+
+// The platform calls the tap through a function pointer it cannot see through.
+void runCallback(benchmark::State& state, EventTapCallback callback, void* userInfo, sim::SimEvent event) {
+    EventTapCallback volatile indirect = callback;
+    const EventType type = event.type();
+    for (auto _ : state) {
+        Event* result = indirect(type, event, userInfo);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void BM_BareCallback(benchmark::State& state) {
+    runCallback(state, &passEvent, nullptr, sim::SimEvent(EventType::leftMouseDragged, {260, 190}, 0));
+}
+BENCHMARK(BM_BareCallback);
+
+void BM_PassThrough_DragWhileIdle(benchmark::State& state) {
+    Bench b("drag-idle");
+    runCallback(state, &controllerCallback, b.controller.get(),
+                sim::SimEvent(EventType::leftMouseDragged, {260, 190}, 0));
+}
+BENCHMARK(BM_PassThrough_DragWhileIdle);
+
+void BM_PassThrough_ReleaseWhileIdle(benchmark::State& state) {
+    Bench b("release-idle");
+    runCallback(state, &controllerCallback, b.controller.get(),
+                sim::SimEvent(EventType::leftMouseUp, {260, 190}, 0));
+}
+BENCHMARK(BM_PassThrough_ReleaseWhileIdle);
+
+void BM_PassThrough_MarkedEvent(benchmark::State& state) {
+    Bench b("marked");
+    sim::SimEvent event(EventType::leftMouseDown, {260, 190}, 0);
+    event.setIntegerValueField(kEventSourceUserDataField, DragController::kOwnEventMarker);
+    runCallback(state, &controllerCallback, b.controller.get(), event);
+}
+BENCHMARK(BM_PassThrough_MarkedEvent);
+
+void BM_PassThrough_PressWithFreeDraggingOff(benchmark::State& state) {
+    Bench b("press-off");
+    b.controller->enabled = false;
+    runCallback(state, &controllerCallback, b.controller.get(),
+                sim::SimEvent(EventType::leftMouseDown, {260, 190}, 0));
+}
+BENCHMARK(BM_PassThrough_PressWithFreeDraggingOff);
+
+// Press and release in the interior through the session: the press is
+// withheld after a window lookup, then replayed with the release.
+void BM_SimulatedClick(benchmark::State& state) {
+    Bench b("click");
+    for (auto _ : state) {
+        b.desktop->events.inject(EventType::leftMouseDown, {260, 190});
+        b.desktop->events.inject(EventType::leftMouseUp, {260, 190});
+    }
+    state.counters["clicks"] = b.desktop->agentInput.clicks();
+}
+BENCHMARK(BM_SimulatedClick);
+
+// A press, 100 drag events moving the window and the release that stores the
+// centre (a preferences write and a log line), there and back again.
+void BM_Simulated100EventDrag(benchmark::State& state) {
+    Bench b("drag");
+    double direction = 1;
+    for (auto _ : state) {
+        const Point start = b.desktop->agent.window(b.window)->frame.origin + Point{160, 90};
+        b.desktop->events.inject(EventType::leftMouseDown, start);
+        Point at = start;
+        for (int i = 0; i < 100; ++i) {
+            at.x += direction * 3;
+            at.y += direction * 2;
+            b.desktop->events.inject(EventType::leftMouseDragged, at);
+        }
+        b.desktop->events.inject(EventType::leftMouseUp, at);
+        b.desktop->clock.runDue();  // the window notifications of the moves
+        direction = -direction;
+    }
+    state.SetItemsProcessed(state.iterations() * 102);
+}
+BENCHMARK(BM_Simulated100EventDrag);
+
+}  // namespace

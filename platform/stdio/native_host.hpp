@@ -1,0 +1,31 @@
+#pragma once
+// The extension host as a browser's native-messaging host: every frame read
+// from the browser is one request to the extension's request handler, every
+// request gets exactly one reply frame, and the host runs until its input
+// ends.
+#include <optional>
+#include <string>
+
+#include "app/core/plist_value.hpp"
+
+namespace floatmere::stdio::NativeHost {
+
+// The message a frame carries: its JSON as property-list values. JSON's null
+// has no property-list form and is left out where it stands (a null setting is
+// a value that is not a boolean, a null "type" no type); none when the body is
+// not JSON or is null itself. What is left is the handler's to judge: anything
+// but an object reads.
+std::optional<PlistValue> message(const std::string& body);
+
+// The reply frame's text: JSON with dates, data and non-finite numbers in
+// their text forms.
+std::string replyText(const PlistDictionary& reply);
+
+// Answers the frames read from `in` on `out`, against the application group's
+// domain under `home` (none: the domain cannot be opened). Returns the
+// process's exit status: 0 once the input ends, also inside a frame; 1 when a
+// frame declares more than the longest message (its body is not read),
+// reading fails or a reply cannot be written.
+int serve(int in, int out, const std::optional<std::string>& home);
+
+}  // namespace floatmere::stdio::NativeHost

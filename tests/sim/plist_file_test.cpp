@@ -1,0 +1,29 @@
+#include "platform/common/plist_file.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace floatmere;
+
+namespace {
+PlistValue nested(int depth) {
+    PlistValue v(true);
+    for (int i = 0; i < depth; ++i) v = PlistArray{v};
+    return v;
+}
+}  // namespace
+
+TEST(PlistFile, RoundTripsEveryKind) {
+    const PlistValue value = PlistDictionary{
+        {"b", PlistValue(false)},       {"i", PlistValue(-3)},
+        {"r", PlistValue(0.1)},         {"s", PlistValue("text")},
+        {"d", PlistValue(PlistDate{1741944413.5})},
+        {"data", PlistValue(PlistData{1, 2, 3})},
+        {"a", PlistArray{1, "x", PlistDictionary{}}},
+    };
+    EXPECT_EQ(plistfile::parse(plistfile::encodeBinary(value)), value);
+}
+
+TEST(PlistFile, ImplausiblyDeepNestingIsRefusedNotRecursedInto) {
+    EXPECT_TRUE(plistfile::parse(plistfile::encodeBinary(nested(500))));
+    EXPECT_FALSE(plistfile::parse(plistfile::encodeBinary(nested(5000))));
+}
