@@ -18,10 +18,8 @@ NS_ASSUME_NONNULL_BEGIN
 @interface NSResponder : NSObject
 @end
 
+// The backend converts the seam's policy, which carries the same numbers.
 typedef enum NSApplicationActivationPolicy : NSInteger {
-    NSApplicationActivationPolicyRegular = 0,
-    NSApplicationActivationPolicyAccessory = 1,
-    NSApplicationActivationPolicyProhibited = 2,
 } NSApplicationActivationPolicy;
 
 @protocol NSApplicationDelegate;
@@ -117,9 +115,7 @@ typedef NSString* NSImageName;
 extern "C" NSImageName const NSImageNameApplicationIcon;
 
 typedef enum NSImageSymbolScale : NSInteger {
-    NSImageSymbolScaleSmall = 1,
     NSImageSymbolScaleMedium = 2,
-    NSImageSymbolScaleLarge = 3,
 } NSImageSymbolScale;
 
 @interface NSImageSymbolConfiguration : NSObject <NSCopying>
@@ -253,7 +249,6 @@ static const NSControlStateValue NSControlStateValueOn = 1;
 @interface NSButton : NSControl
 + (instancetype)buttonWithTitle:(NSString*)title target:(nullable id)target action:(nullable SEL)action;
 @property(nullable, strong) NSImage* image;
-@property NSControlStateValue state;
 @end
 
 @interface NSSwitch : NSControl  // macOS 10.15

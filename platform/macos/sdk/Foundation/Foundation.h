@@ -91,7 +91,6 @@ extern "C" SEL NSSelectorFromString(NSString* aSelectorName);
 @interface NSArray<__covariant ObjectType> : NSObject <NSCopying, NSFastEnumeration>
 + (instancetype)array;
 + (instancetype)arrayWithObjects:(const ObjectType _Nonnull[_Nonnull])objects count:(NSUInteger)cnt;
-@property(readonly) NSUInteger count;
 @property(nullable, nonatomic, readonly) ObjectType firstObject;
 - (ObjectType)objectAtIndexedSubscript:(NSUInteger)idx;
 @end
@@ -105,7 +104,6 @@ extern "C" SEL NSSelectorFromString(NSString* aSelectorName);
 + (instancetype)dictionaryWithObjects:(const ObjectType _Nonnull[_Nullable])objects
                               forKeys:(const KeyType<NSCopying> _Nonnull[_Nullable])keys
                                 count:(NSUInteger)cnt;
-@property(readonly) NSUInteger count;
 - (nullable ObjectType)objectForKeyedSubscript:(KeyType)key;
 @end
 
