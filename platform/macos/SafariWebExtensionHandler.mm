@@ -1,0 +1,42 @@
+// The native host of the Safari web extension: the extension runtime creates
+// this class (the bundle's principal class) and hands it each native message.
+#import <Foundation/Foundation.h>
+#import <SafariServices/SafariServices.h>
+
+#include <mutex>
+
+#include "platform/macos/macos_bridge.hpp"
+#include "platform/macos/macos_entry_points.hpp"
+#include "platform/macos/macos_preferences.hpp"
+
+// The preferences domain shared with the application.
+static const char* const kApplicationGroup = "QX4TR8WM2K.com.quenwick.Floatmere";
+
+@interface SafariWebExtensionHandler : NSObject <NSExtensionRequestHandling>
+@end
+
+@implementation SafariWebExtensionHandler
+
+- (void)beginRequestWithExtensionContext:(NSExtensionContext*)context {
+    std::optional<floatmere::PlistValue> message;
+    id item = context.inputItems.firstObject;
+    if ([item isKindOfClass:[NSExtensionItem class]])
+        message = floatmere::macos::toPlistValue(((NSExtensionItem*)item).userInfo[SFExtensionMessageKey]);
+
+    floatmere::PlistDictionary reply;
+    {
+        // The runtime may deliver requests on several threads at once; each
+        // reads, merges and writes the whole stored dictionary, so they take
+        // turns lest one request's write drop another's change.
+        static std::mutex turns;
+        const std::lock_guard<std::mutex> lock(turns);
+        const auto suite = floatmere::macos::MacPreferences::suiteNamed(kApplicationGroup);
+        reply = floatmere::handleRequest(message, suite.get());
+    }
+
+    NSExtensionItem* response = [[NSExtensionItem alloc] init];
+    response.userInfo = @{SFExtensionMessageKey : floatmere::macos::toFoundationObject(floatmere::PlistValue(std::move(reply)))};
+    [context completeRequestReturningItems:@[ response ] completionHandler:nil];
+}
+
+@end

@@ -1,0 +1,28 @@
+#pragma once
+// The Accessibility interface (ApplicationServices): permission queries,
+// application and window elements, attribute reads and writes, observers.
+#include "app/core/platform.hpp"
+
+namespace floatmere::macos {
+
+class MacAccessibility final : public Accessibility {
+public:
+    // How long one request to another process may take before it fails with
+    // "cannot complete". The default is several seconds; the requests run on
+    // the main thread, inside the event tap's callback among others, so an
+    // agent that hangs must not stall the pointer for that long.
+    static constexpr float kMessagingTimeout = 0.25f;
+
+    bool isProcessTrusted() override;
+    bool isProcessTrustedWithPrompt() override;
+    AXElementRef applicationElement(std::int32_t pid) override;
+    AXReadResult copyAttributeValue(const AXElementRef& element,
+                                    const std::string& attribute) override;
+    std::optional<AXAttributeValue> createPointValue(Point p) override;
+    AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
+                              const AXAttributeValue& value) override;
+    std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
+                                               AXError& status) override;
+};
+
+}  // namespace floatmere::macos

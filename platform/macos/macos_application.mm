@@ -1,0 +1,209 @@
+#include "platform/macos/macos_application.hpp"
+
+#import <AppKit/AppKit.h>
+
+#include <utility>
+
+#include "platform/macos/macos_bridge.hpp"
+#include "platform/macos/macos_view_renderer.hpp"
+
+// Hands the application's delegate messages to the logic's delegate.
+@interface FloatmereApplicationDelegate : NSObject <NSApplicationDelegate>
+@property(nonatomic) floatmere::ApplicationDelegate* target;
+@end
+
+@implementation FloatmereApplicationDelegate
+
+- (void)applicationDidFinishLaunching:(NSNotification*)notification {
+    if (_target) _target->applicationDidFinishLaunching();
+}
+
+- (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag {
+    return _target ? _target->applicationShouldHandleReopen(flag) : YES;
+}
+
+@end
+
+// Key-value observation of the application's active state.
+@interface FloatmereActiveObserver : NSObject
+- (instancetype)initWithHandler:(std::function<void(bool)>)handler;
+@end
+
+static char FloatmereActiveContext;
+
+@implementation FloatmereActiveObserver {
+    std::function<void(bool)> _handler;
+}
+
+- (instancetype)initWithHandler:(std::function<void(bool)>)handler {
+    if ((self = [super init])) _handler = std::move(handler);
+    return self;
+}
+
+- (void)observeValueForKeyPath:(NSString*)keyPath
+                      ofObject:(id)object
+                        change:(NSDictionary<NSKeyValueChangeKey, id>*)change
+                       context:(void*)context {
+    if (context != &FloatmereActiveContext) {
+        [super observeValueForKeyPath:keyPath ofObject:object change:change context:context];
+        return;
+    }
+    _handler([change[NSKeyValueChangeNewKey] boolValue]);
+}
+
+@end
+
+// A menu item's action: the selector name, performed by the logic's target.
+@interface FloatmereMenuAction : NSObject
+- (instancetype)initWithTarget:(floatmere::ActionTarget*)target selector:(const std::string&)selector;
+- (void)perform:(id)sender;
+@end
+
+@implementation FloatmereMenuAction {
+    floatmere::ActionTarget* _target;
+    std::string _selector;
+}
+
+- (instancetype)initWithTarget:(floatmere::ActionTarget*)target selector:(const std::string&)selector {
+    if ((self = [super init])) {
+        _target = target;
+        _selector = selector;
+    }
+    return self;
+}
+
+- (void)perform:(id)sender {
+    _target->performAction(_selector);
+}
+
+@end
+
+namespace floatmere::macos {
+
+namespace {
+
+NSMenu* menu(const Menu& description) {
+    NSMenu* menu = [[NSMenu alloc] init];
+    for (const MenuItem& item : description.items) {
+        if (item.separator) {
+            [menu addItem:[NSMenuItem separatorItem]];
+            continue;
+        }
+        NSMenuItem* entry = [[NSMenuItem alloc] initWithTitle:toNSString(item.title)
+                                                       action:nil
+                                                keyEquivalent:toNSString(item.keyEquivalent)];
+        // Without an action the menu shows the item disabled.
+        if (!item.action.empty()) {
+            if (item.target) {
+                FloatmereMenuAction* action = [[FloatmereMenuAction alloc] initWithTarget:item.target selector:item.action];
+                // The item refers to its target weakly; the represented object keeps it.
+                entry.representedObject = action;
+                entry.target = action;
+                entry.action = @selector(perform:);
+            } else {
+                // No target: the action goes up the responder chain to the application.
+                entry.action = NSSelectorFromString(toNSString(item.action));
+            }
+        }
+        entry.state = item.on ? NSControlStateValueOn : NSControlStateValueOff;
+        [menu addItem:entry];
+    }
+    return menu;
+}
+
+class MacStatusItem final : public StatusItem {
+public:
+    explicit MacStatusItem(NSStatusItem* item) : item_(item) {}
+    ~MacStatusItem() override { [NSStatusBar.systemStatusBar removeStatusItem:item_]; }
+
+    bool hasButton() const override { return item_.button != nil; }
+    void setButtonImage(const std::string& symbolName, const std::string& accessibilityDescription) override {
+        item_.button.image = [NSImage imageWithSystemSymbolName:toNSString(symbolName)
+                                       accessibilityDescription:toNSString(accessibilityDescription)];
+    }
+    void setButtonAppearsDisabled(bool disabled) override { item_.button.appearsDisabled = disabled; }
+    void setVisible(bool visible) override { item_.visible = visible; }
+    void setMenu(Menu description) override { item_.menu = menu(description); }
+
+private:
+    NSStatusItem* item_;
+};
+
+class MacWindow final : public Window {
+public:
+    explicit MacWindow(NSWindow* window) : window_(window) {}
+
+    void setTitle(const std::string& title) override { window_.title = toNSString(title); }
+    void setStyleMask(unsigned mask) override { window_.styleMask = static_cast<NSWindowStyleMask>(mask); }
+    void setReleasedWhenClosed(bool released) override { window_.releasedWhenClosed = released; }
+    void center() override { [window_ center]; }
+    void makeKeyAndOrderFront() override { [window_ makeKeyAndOrderFront:nil]; }
+    bool isVisible() const override { return window_.visible; }
+
+private:
+    NSWindow* window_;
+};
+
+}  // namespace
+
+struct MacApplication::Objects {
+    FloatmereApplicationDelegate* delegate = [[FloatmereApplicationDelegate alloc] init];
+};
+
+MacApplication::MacApplication() : objects_(std::make_unique<Objects>()) { [NSApplication sharedApplication]; }
+
+MacApplication::~MacApplication() = default;
+
+void MacApplication::setDelegate(ApplicationDelegate* delegate) {
+    objects_->delegate.target = delegate;
+    // The application refers to its delegate weakly; objects_ keeps it.
+    NSApp.delegate = objects_->delegate;
+}
+
+void MacApplication::setActivationPolicy(ActivationPolicy policy) {
+    [NSApp setActivationPolicy:static_cast<NSApplicationActivationPolicy>(policy)];
+}
+
+int MacApplication::run() {
+    [NSApp run];
+    return 0;
+}
+
+bool MacApplication::isActive() const { return NSApp.active; }
+
+Subscription MacApplication::observeActive(std::function<void(bool)> handler) {
+    FloatmereActiveObserver* observer = [[FloatmereActiveObserver alloc] initWithHandler:std::move(handler)];
+    NSApplication* application = NSApp;
+    [application addObserver:observer
+                  forKeyPath:@"active"
+                     options:NSKeyValueObservingOptionInitial | NSKeyValueObservingOptionNew
+                     context:&FloatmereActiveContext];
+    return Subscription([application, observer] {
+        [application removeObserver:observer forKeyPath:@"active" context:&FloatmereActiveContext];
+    });
+}
+
+void MacApplication::activateIgnoringOtherApps() {
+    // From macOS 14 on, activating "ignoring other apps" is deprecated and has
+    // no effect; plain activation is what remains.
+    [NSApp activate];
+}
+
+void MacApplication::terminate() { [NSApp terminate:nil]; }
+
+std::optional<std::string> MacApplication::applicationIconName() const {
+    return toStdString(NSImageNameApplicationIcon);
+}
+
+std::unique_ptr<StatusItem> MacApplication::statusItem(double length) {
+    NSStatusItem* item = [NSStatusBar.systemStatusBar statusItemWithLength:length];
+    if (!item) return nullptr;
+    return std::make_unique<MacStatusItem>(item);
+}
+
+std::unique_ptr<Window> MacApplication::windowWithContent(std::shared_ptr<HostedView> content) {
+    FloatmereHostingController* controller = [[FloatmereHostingController alloc] initWithContent:std::move(content)];
+    return std::make_unique<MacWindow>([NSWindow windowWithContentViewController:controller]);
+}
+
+}  // namespace floatmere::macos

@@ -1,0 +1,18 @@
+#pragma once
+// Input events (CoreGraphics): event taps on the main run loop, event fields,
+// copies and posting.
+#include "app/core/platform.hpp"
+
+namespace floatmere::macos {
+
+class MacEvents final : public Events {
+public:
+    EventTapRef createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
+                          void* userInfo) override;
+    void addTapToMainRunLoop(const EventTapRef& tap) override;
+    void enableTap(const EventTapRef& tap, bool enable) override;
+    std::unique_ptr<Event> copy(const Event& event) override;
+    void post(EventTapLocation location, const Event& event) override;
+};
+
+}  // namespace floatmere::macos

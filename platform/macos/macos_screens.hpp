@@ -1,0 +1,13 @@
+#pragma once
+// The display list (NSScreen), in screen space.
+#include "app/core/platform.hpp"
+
+namespace floatmere::macos {
+
+class MacScreens final : public Screens {
+public:
+    std::vector<Screen> screens() const override;
+    std::optional<Screen> mainScreen() const override;
+};
+
+}  // namespace floatmere::macos

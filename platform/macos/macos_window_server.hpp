@@ -1,0 +1,12 @@
+#pragma once
+// The window server's list of on-screen windows (CoreGraphics).
+#include "app/core/platform.hpp"
+
+namespace floatmere::macos {
+
+class MacWindowServer final : public WindowServer {
+public:
+    std::optional<PlistValue> copyOnScreenWindowInfo() override;
+};
+
+}  // namespace floatmere::macos

@@ -1,0 +1,7 @@
+// CoreGraphics umbrella.
+#pragma once
+
+#include <CoreGraphics/CGColor.h>
+#include <CoreGraphics/CGEvent.h>
+#include <CoreGraphics/CGGeometry.h>
+#include <CoreGraphics/CGWindow.h>

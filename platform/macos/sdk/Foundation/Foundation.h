@@ -1,0 +1,229 @@
+// Foundation: strings, numbers, collections, dates, data, timers, user
+// defaults, notifications, files, bundles, key-value observing and the
+// app-extension request types.
+#pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreGraphics/CGGeometry.h>
+#include <dispatch/dispatch.h>
+#include <objc/NSObject.h>
+
+NS_ASSUME_NONNULL_BEGIN
+
+typedef long NSInteger;
+typedef unsigned long NSUInteger;
+typedef double NSTimeInterval;
+
+// Geometry
+typedef CGPoint NSPoint;
+typedef CGSize NSSize;
+typedef CGRect NSRect;
+
+typedef struct NSEdgeInsets {
+    CGFloat top;
+    CGFloat left;
+    CGFloat bottom;
+    CGFloat right;
+} NSEdgeInsets;
+
+static inline NSEdgeInsets NSEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat bottom, CGFloat right) {
+    NSEdgeInsets e;
+    e.top = top;
+    e.left = left;
+    e.bottom = bottom;
+    e.right = right;
+    return e;
+}
+
+static inline CGFloat NSWidth(NSRect aRect) { return aRect.size.width; }
+
+extern "C" {
+extern const NSRect NSZeroRect;
+NSRect NSInsetRect(NSRect aRect, CGFloat dX, CGFloat dY);
+}
+
+@class NSString, NSDictionary, NSArray;
+
+// Protocols
+@protocol NSCopying
+@end
+
+typedef struct {
+    unsigned long state;
+    id __unsafe_unretained _Nullable* _Nullable itemsPtr;
+    unsigned long* _Nullable mutationsPtr;
+    unsigned long extra[5];
+} NSFastEnumerationState;
+
+@protocol NSFastEnumeration
+- (NSUInteger)countByEnumeratingWithState:(NSFastEnumerationState*)state
+                                  objects:(id __unsafe_unretained _Nullable[_Nonnull])buffer
+                                    count:(NSUInteger)len;
+@end
+
+// Strings
+typedef NSUInteger NSStringEncoding;
+enum : NSUInteger {
+    NSUTF8StringEncoding = 4,
+};
+
+@interface NSString : NSObject <NSCopying>
+- (nullable instancetype)initWithBytes:(const void*)bytes length:(NSUInteger)len encoding:(NSStringEncoding)encoding;
+@property(nullable, readonly) const char* UTF8String __attribute__((objc_returns_inner_pointer));
+@end
+
+extern "C" SEL NSSelectorFromString(NSString* aSelectorName);
+
+// Numbers
+@interface NSValue : NSObject <NSCopying>
+@end
+
+@interface NSNumber : NSValue
++ (NSNumber*)numberWithBool:(BOOL)value;
++ (NSNumber*)numberWithLongLong:(long long)value;
++ (NSNumber*)numberWithDouble:(double)value;
+@property(readonly) BOOL boolValue;
+@property(readonly) long long longLongValue;
+@property(readonly) double doubleValue;
+@end
+
+// Collections
+@interface NSArray<__covariant ObjectType> : NSObject <NSCopying, NSFastEnumeration>
++ (instancetype)array;
++ (instancetype)arrayWithObjects:(const ObjectType _Nonnull[_Nonnull])objects count:(NSUInteger)cnt;
+@property(nullable, nonatomic, readonly) ObjectType firstObject;
+- (ObjectType)objectAtIndexedSubscript:(NSUInteger)idx;
+@end
+
+@interface NSMutableArray<ObjectType> : NSArray <ObjectType>
++ (instancetype)arrayWithCapacity:(NSUInteger)numItems;
+- (void)addObject:(ObjectType)anObject;
+@end
+
+@interface NSDictionary<__covariant KeyType, __covariant ObjectType> : NSObject <NSCopying, NSFastEnumeration>
++ (instancetype)dictionaryWithObjects:(const ObjectType _Nonnull[_Nullable])objects
+                              forKeys:(const KeyType<NSCopying> _Nonnull[_Nullable])keys
+                                count:(NSUInteger)cnt;
+- (nullable ObjectType)objectForKeyedSubscript:(KeyType)key;
+@end
+
+@interface NSMutableDictionary<KeyType, ObjectType> : NSDictionary <KeyType, ObjectType>
++ (instancetype)dictionaryWithCapacity:(NSUInteger)numItems;
+- (void)setObject:(nullable ObjectType)obj forKeyedSubscript:(KeyType<NSCopying>)key;
+@end
+
+// Dates, data, errors, URLs
+@interface NSDate : NSObject <NSCopying>
++ (instancetype)date;
++ (instancetype)dateWithTimeIntervalSince1970:(NSTimeInterval)secs;
+@property(readonly) NSTimeInterval timeIntervalSince1970;
+@end
+
+@interface NSData : NSObject <NSCopying>
++ (instancetype)dataWithBytes:(nullable const void*)bytes length:(NSUInteger)length;
+@property(readonly) const void* bytes __attribute__((objc_returns_inner_pointer));
+@property(readonly) NSUInteger length;
+@end
+
+@interface NSError : NSObject <NSCopying>
+@property(readonly, copy) NSString* localizedDescription;
+@end
+
+@interface NSURL : NSObject <NSCopying>
++ (nullable instancetype)URLWithString:(NSString*)URLString;
++ (NSURL*)fileURLWithPath:(NSString*)path;
+@property(nullable, readonly, copy) NSString* path;
+@end
+
+// Bridging between CoreFoundation and Objective-C ownership
+static inline id _Nullable CFBridgingRelease(CFTypeRef _Nullable X) { return (__bridge_transfer id)X; }
+
+// Timers
+@interface NSTimer : NSObject
++ (NSTimer*)scheduledTimerWithTimeInterval:(NSTimeInterval)interval
+                                   repeats:(BOOL)repeats
+                                     block:(void (^)(NSTimer* timer))block;
+- (void)invalidate;
+@property(readonly, getter=isValid) BOOL valid;
+@end
+
+// Notifications and operation queues
+typedef NSString* NSNotificationName;
+
+@interface NSNotification : NSObject <NSCopying>
+@property(nullable, readonly, copy) NSDictionary* userInfo;
+@end
+
+@interface NSOperationQueue : NSObject
+@property(class, readonly, strong) NSOperationQueue* mainQueue;
+@end
+
+@interface NSNotificationCenter : NSObject
+- (id<NSObject>)addObserverForName:(nullable NSNotificationName)name
+                            object:(nullable id)obj
+                             queue:(nullable NSOperationQueue*)queue
+                        usingBlock:(void (^)(NSNotification* notification))block;
+- (void)removeObserver:(id)observer;
+@end
+
+// Key-value observing
+typedef NSString* NSKeyValueChangeKey;
+extern "C" NSKeyValueChangeKey const NSKeyValueChangeNewKey;
+
+typedef NSUInteger NSKeyValueObservingOptions;
+enum : NSUInteger {
+    NSKeyValueObservingOptionNew = 0x01,
+    NSKeyValueObservingOptionInitial = 0x04,
+};
+
+@interface NSObject (NSKeyValueObserving)
+- (void)observeValueForKeyPath:(nullable NSString*)keyPath
+                      ofObject:(nullable id)object
+                        change:(nullable NSDictionary<NSKeyValueChangeKey, id>*)change
+                       context:(nullable void*)context;
+@end
+
+@interface NSObject (NSKeyValueObserverRegistration)
+- (void)addObserver:(NSObject*)observer
+         forKeyPath:(NSString*)keyPath
+            options:(NSKeyValueObservingOptions)options
+            context:(nullable void*)context;
+- (void)removeObserver:(NSObject*)observer forKeyPath:(NSString*)keyPath context:(nullable void*)context;
+@end
+
+// User defaults, files, bundles
+@interface NSUserDefaults : NSObject
+@property(class, readonly, strong) NSUserDefaults* standardUserDefaults;
+- (nullable instancetype)initWithSuiteName:(nullable NSString*)suitename;
+- (nullable id)objectForKey:(NSString*)defaultName;
+- (void)setObject:(nullable id)value forKey:(NSString*)defaultName;
+- (void)removeObjectForKey:(NSString*)defaultName;
+@end
+
+@interface NSFileManager : NSObject
+@property(class, readonly, strong) NSFileManager* defaultManager;
+@property(readonly, copy) NSURL* homeDirectoryForCurrentUser;
+@end
+
+@interface NSBundle : NSObject
+@property(class, readonly, strong) NSBundle* mainBundle;
+- (NSString*)localizedStringForKey:(NSString*)key value:(nullable NSString*)value table:(nullable NSString*)tableName;
+@end
+
+// App extensions
+@interface NSExtensionItem : NSObject <NSCopying>
+@property(nullable, copy) NSDictionary* userInfo;
+@end
+
+@interface NSExtensionContext : NSObject
+@property(readonly, copy) NSArray* inputItems;
+- (void)completeRequestReturningItems:(nullable NSArray*)items
+                    completionHandler:(void (^_Nullable)(BOOL expired))completionHandler;
+@end
+
+@protocol NSExtensionRequestHandling <NSObject>
+@required
+- (void)beginRequestWithExtensionContext:(NSExtensionContext*)context;
+@end
+
+NS_ASSUME_NONNULL_END
