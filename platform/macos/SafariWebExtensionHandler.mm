@@ -6,11 +6,11 @@
 #include <mutex>
 
 #include "platform/macos/macos_bridge.hpp"
-#include "platform/macos/macos_entry_points.hpp"
+#include "extension/safari_web_extension_handler.hpp"
 #include "platform/macos/macos_preferences.hpp"
 
 // The preferences domain shared with the application.
-static const char* const kApplicationGroup = "QX4TR8WM2K.com.quenwick.Floatmere";
+static const char* const kApplicationGroup = floatmere::SafariWebExtensionHandler::kSuiteName;
 
 @interface SafariWebExtensionHandler : NSObject <NSExtensionRequestHandling>
 @end
@@ -31,7 +31,7 @@ static const char* const kApplicationGroup = "QX4TR8WM2K.com.quenwick.Floatmere"
         static std::mutex turns;
         const std::lock_guard<std::mutex> lock(turns);
         const auto suite = floatmere::macos::MacPreferences::suiteNamed(kApplicationGroup);
-        reply = floatmere::handleRequest(message, suite.get());
+        reply = floatmere::SafariWebExtensionHandler::handleRequest(message, suite.get());
     }
 
     NSExtensionItem* response = [[NSExtensionItem alloc] init];

@@ -2,7 +2,7 @@
 // the application.
 #import <Foundation/Foundation.h>
 
-#include "platform/macos/macos_entry_points.hpp"
+#include "app/shell/entry_point.hpp"
 #include "platform/macos/macos_platform.hpp"
 
 int main() {

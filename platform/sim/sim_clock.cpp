@@ -93,6 +93,15 @@ void SimClock::busy(double seconds) {
     now_ += seconds;
 }
 
+void SimClock::cancelAll() {
+    std::vector<Entry> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
+    }
+    // Destroyed outside the lock: what they hold may post again.
+}
+
 std::size_t SimClock::pendingCount() const {
     std::lock_guard lock(mutex_);
     return queue_.size();

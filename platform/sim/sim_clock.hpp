@@ -31,6 +31,8 @@ public:
     void advance(double seconds);
     // Runs everything due at the current time.
     void runDue() { advance(0); }
+    // Drops everything still waiting: the process that scheduled it has ended.
+    void cancelAll();
     // Entries still waiting (timers included).
     std::size_t pendingCount() const;
     // Called by a running task: the task keeps the main thread for this long.

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/sim/sim_desktop.hpp"
-#include "tests/sim/temp_home.hpp"
+#include "tests/support/temp_home.hpp"
 
 using namespace floatmere;
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ protected:
     test::TempHome home;
     sim::SimDesktop desktop{home.str()};
     Log log{desktop.clock, desktop.environment};
-    fs::path file() const { return home.path() / "Library/Logs/Floatmere.log"; }
+    fs::path file() const { return home.dir() / "Library/Logs/Floatmere.log"; }
 };
 
 }  // namespace
@@ -62,9 +62,9 @@ TEST_F(LogTest, TimestampIsUtcWhateverTheTimeZone) {
 }
 
 TEST_F(LogTest, MissingLogsFolderWritesNothingAndCreatesNothing) {
-    fs::remove_all(home.path() / "Library/Logs");
+    fs::remove_all(home.dir() / "Library/Logs");
     log.write("lost");
-    EXPECT_FALSE(fs::exists(home.path() / "Library/Logs"));
+    EXPECT_FALSE(fs::exists(home.dir() / "Library/Logs"));
 }
 
 TEST_F(LogTest, ExistingPathThatCannotBeOpenedIsLeftIntact) {
@@ -74,5 +74,5 @@ TEST_F(LogTest, ExistingPathThatCannotBeOpenedIsLeftIntact) {
     log.write("dropped");
     ASSERT_TRUE(fs::is_directory(file()));
     EXPECT_EQ(slurp(file() / "keep"), "content");
-    EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "Library/Logs"), fs::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.dir() / "Library/Logs"), fs::directory_iterator{}), 1);
 }

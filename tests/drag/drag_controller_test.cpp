@@ -293,7 +293,7 @@ TEST_F(ControllerTest, AFrameThatCannotBeReadBackSavesNothing) {
     };
     for (const auto& c : cases) {
         test::TempHome caseHome;
-        sim::SimDesktop d(caseHome.path());
+        sim::SimDesktop d(caseHome.str());
         d.accessibility.trusted = true;
         auto p = d.platform();
         Log caseLog(p.clock, p.environment);

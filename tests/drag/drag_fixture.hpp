@@ -14,7 +14,7 @@
 #include "app/placement/placement.hpp"
 #include "platform/sim/sim_desktop.hpp"
 #include "tests/drag/geometry_print.hpp"
-#include "tests/drag/temp_home.hpp"
+#include "tests/support/temp_home.hpp"
 
 namespace floatmere::test {
 
@@ -56,7 +56,7 @@ protected:
     std::optional<PlistValue> lastCenter() { return desktop.preferences.standard().object("lastCenter"); }
 
     TempHome home;
-    sim::SimDesktop desktop{home.path()};
+    sim::SimDesktop desktop{home.str()};
     Platform platform = desktop.platform();
     Log log{platform.clock, platform.environment};
     PiPLookup lookup{platform.workspace, platform.accessibility, log};

@@ -9,7 +9,7 @@
 
 #include "platform/sim/sim_desktop.hpp"
 #include "tests/drag/geometry_print.hpp"
-#include "tests/drag/temp_home.hpp"
+#include "tests/support/temp_home.hpp"
 
 using namespace floatmere;
 
@@ -53,7 +53,7 @@ protected:
     }
 
     test::TempHome home;
-    sim::SimDesktop desktop{home.path()};
+    sim::SimDesktop desktop{home.str()};
     std::vector<std::string> trace;
 };
 

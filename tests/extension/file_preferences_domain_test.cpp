@@ -10,7 +10,7 @@
 #include "extension/safari_web_extension_handler.hpp"
 #include "platform/common/plist_file.hpp"
 #include "platform/sim/sim_preferences.hpp"
-#include "tests/extension/temp_home.hpp"
+#include "tests/support/temp_home.hpp"
 
 using namespace floatmere;
 using stdio::FilePreferencesDomain;
@@ -21,7 +21,7 @@ namespace {
 class FileDomainTest : public ::testing::Test {
 protected:
     std::string path() const {
-        return FilePreferencesDomain::groupSuitePath(home.path, SafariWebExtensionHandler::kSuiteName);
+        return FilePreferencesDomain::groupSuitePath(home.str(), SafariWebExtensionHandler::kSuiteName);
     }
     void writeRaw(const std::string& file, const std::string& bytes) const {
         fs::create_directories(fs::path(file).parent_path());
@@ -32,11 +32,11 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    floatmere::testing::TempHome home;
+    floatmere::test::TempHome home;
 };
 
 TEST_F(FileDomainTest, LivesWhereTheSimulatedDesktopKeepsTheGroupDomain) {
-    EXPECT_EQ(path(), sim::SimPreferences::suitePath(home.path, sim::kAppGroup));
+    EXPECT_EQ(path(), sim::SimPreferences::suitePath(home.str(), sim::kAppGroup));
 }
 
 TEST_F(FileDomainTest, WritesABinaryPropertyListInMissingFoldersAndKeepsOtherKeys) {
@@ -69,7 +69,7 @@ TEST_F(FileDomainTest, UnreadableFileReadsEmptyAndIsKeptAsideBeforeTheFirstWrite
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(home.path + "/Library");
+        fs::remove_all(home.str() + "/Library");
         writeRaw(path(), c.bytes);
         // A read leaves the file as it is.
         FilePreferencesDomain(path()).object("a");

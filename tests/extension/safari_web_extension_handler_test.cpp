@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "platform/sim/sim_preferences.hpp"
-#include "tests/extension/temp_home.hpp"
+#include "tests/support/temp_home.hpp"
 
 using namespace floatmere;
 namespace Handler = floatmere::SafariWebExtensionHandler;
@@ -78,8 +78,8 @@ class HandlerCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HandlerCase, RepliesAndStores) {
     const Case& c = GetParam();
-    floatmere::testing::TempHome home;
-    sim::SimPreferences preferences(home.path);
+    floatmere::test::TempHome home;
+    sim::SimPreferences preferences(home.str());
     auto suite = preferences.suite(Handler::kSuiteName);
     ASSERT_TRUE(suite);
     auto& domain = preferences.groupDomain();
@@ -115,8 +115,8 @@ TEST(HandlerWithoutSuite, ReadsEmptyAndAnswersWhatASetWouldStore) {
 }
 
 TEST(HandlerSequence, EachRequestStartsFromWhatIsStored) {
-    floatmere::testing::TempHome home;
-    sim::SimPreferences preferences(home.path);
+    floatmere::test::TempHome home;
+    sim::SimPreferences preferences(home.str());
     auto suite = preferences.suite(Handler::kSuiteName);
     ASSERT_TRUE(suite);
     Handler::handleRequest(setMessage(PlistDictionary{{"a", true}}), suite.get());

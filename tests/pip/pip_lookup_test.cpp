@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/sim/sim_desktop.hpp"
-#include "tests/sim/temp_home.hpp"
+#include "tests/support/temp_home.hpp"
 
 using namespace floatmere;
 

@@ -17,6 +17,7 @@
 #include "app/pip/pip_lookup.hpp"
 #include "app/placement/placement.hpp"
 #include "platform/sim/sim_desktop.hpp"
+#include "tests/support/temp_home.hpp"
 
 namespace floatmere::testing {
 
@@ -25,22 +26,6 @@ inline constexpr double kTick = 1.0 / 120;
 // stays where it started for the whole test.
 inline constexpr double kForever = 1e12;
 
-class TempHome {
-public:
-    TempHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "floatmere-pip-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary home");
-        path = pattern;
-    }
-    ~TempHome() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-
-    std::string path;
-};
 
 struct PositionWrite {
     double time;
@@ -135,8 +120,8 @@ protected:
         return list;
     }
 
-    TempHome home;
-    sim::SimDesktop desktop{home.path};
+    test::TempHome home;
+    sim::SimDesktop desktop{home.str()};
     RecordingAccessibility accessibility{desktop.accessibility, desktop.clock};
     ScriptedWindowServer windowServer{desktop.windowServer};
     Platform platform{desktop.clock,       desktop.workspace,   accessibility,

@@ -7,7 +7,7 @@
 
 #include "platform/sim/sim_desktop.hpp"
 #include "tests/drag/geometry_print.hpp"
-#include "tests/drag/temp_home.hpp"
+#include "tests/support/temp_home.hpp"
 
 using namespace floatmere;
 
@@ -19,7 +19,7 @@ protected:
     PreferencesDomain& defaults() { return desktop.preferences.standard(); }
 
     test::TempHome home;
-    sim::SimDesktop desktop{home.path()};
+    sim::SimDesktop desktop{home.str()};
     Placement placement{desktop.preferences.standard(), desktop.screens};
 };
 

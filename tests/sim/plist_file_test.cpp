@@ -25,5 +25,5 @@ TEST(PlistFile, RoundTripsEveryKind) {
 
 TEST(PlistFile, ImplausiblyDeepNestingIsRefusedNotRecursedInto) {
     EXPECT_TRUE(plistfile::parse(plistfile::encodeBinary(nested(500))));
-    EXPECT_FALSE(plistfile::parse(plistfile::encodeBinary(nested(5000))));
+    EXPECT_FALSE(plistfile::parse(plistfile::encodeBinary(nested(1000))));
 }

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/common/plist_file.hpp"
-#include "tests/sim/temp_home.hpp"
+#include "tests/support/temp_home.hpp"
 
 using namespace floatmere;
 
@@ -71,7 +71,7 @@ TEST(SimPreferences, DomainsReadWhatWasStoredAndSurviveANewInstance) {
     EXPECT_FALSE(again.standard().object("never"));
     EXPECT_EQ(again.suite(sim::kAppGroup)->object("extensionSettings"),
               PlistValue(PlistDictionary{{"a", PlistValue(true)}}));
-    EXPECT_TRUE(std::filesystem::exists(home.path() / "Library/Group Containers" / sim::kAppGroup / "Library/Preferences" /
+    EXPECT_TRUE(std::filesystem::exists(home.dir() / "Library/Group Containers" / sim::kAppGroup / "Library/Preferences" /
                                         (std::string(sim::kAppGroup) + ".plist")));
     EXPECT_EQ(again.suite(sim::kAppBundleIdentifier), nullptr);
 }
@@ -79,7 +79,7 @@ TEST(SimPreferences, DomainsReadWhatWasStoredAndSurviveANewInstance) {
 TEST(SimPreferences, AFileThatIsNotAPropertyListReadsAsEmpty) {
     test::TempHome home;
     sim::SimPreferences prefs(home.str());
-    std::filesystem::create_directories(home.path() / "Library/Preferences");
+    std::filesystem::create_directories(home.dir() / "Library/Preferences");
     std::ofstream(home.str() + "/Library/Preferences/com.quenwick.Floatmere.plist") << "not a plist";
     EXPECT_FALSE(prefs.standard().object("anything"));
     EXPECT_EQ(plistfile::read(home.str() + "/Library/Preferences/com.quenwick.Floatmere.plist").status,

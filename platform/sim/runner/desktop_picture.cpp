@@ -1,0 +1,125 @@
+#include "platform/sim/runner/desktop_picture.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "app/placement/placement_geometry.hpp"
+
+namespace floatmere::sim {
+
+namespace {
+
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+struct Bounds {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    void add(const Rect& r) {
+        minX = std::min(minX, r.minX());
+        minY = std::min(minY, r.minY());
+        maxX = std::max(maxX, r.maxX());
+        maxY = std::max(maxY, r.maxY());
+    }
+    bool empty() const { return minX > maxX; }
+};
+
+std::string rectElement(const Rect& r, const std::string& style) {
+    return "<rect x=\"" + num(r.minX()) + "\" y=\"" + num(r.minY()) + "\" width=\"" + num(r.width()) +
+           "\" height=\"" + num(r.height()) + "\" " + style + "/>\n";
+}
+
+}  // namespace
+
+std::string xmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent& agent,
+                              const std::string& caption) {
+    const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
+    Bounds bounds;
+    std::vector<std::pair<Rect, Rect>> displays;  // full, visible (global display space)
+    for (const auto& s : screens) {
+        displays.emplace_back(PlacementGeometry::toDisplaySpace(s.frame, primaryHeight),
+                              PlacementGeometry::toDisplaySpace(s.visibleFrame, primaryHeight));
+        bounds.add(displays.back().first);
+    }
+    for (const auto& w : agent.windows()) {
+        for (const auto& r : w.path) bounds.add(r);
+        if (!w.open) continue;
+        if (auto shown = agent.shownFrame(w)) bounds.add(*shown);
+    }
+    if (bounds.empty()) bounds.add(Rect(0, 0, 800, 500));
+
+    const double margin = 24;
+    const double captionHeight = 28;
+    const double width = bounds.maxX - bounds.minX;
+    const double height = bounds.maxY - bounds.minY;
+    const double scale = std::min(1.0, 1200 / std::max(width, 1.0));
+    const double pixelWidth = width * scale + 2 * margin;
+    const double pixelHeight = height * scale + 2 * margin + captionHeight;
+
+    std::ostringstream svg;
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(pixelWidth) << "\" height=\""
+        << num(pixelHeight) << "\" viewBox=\"0 0 " << num(pixelWidth) << " " << num(pixelHeight)
+        << "\" font-family=\"Helvetica, Arial, sans-serif\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"#f4f4f6\"/>\n"
+        << "<text x=\"" << num(margin) << "\" y=\"" << num(margin) << "\" font-size=\"14\" fill=\"#333\">"
+        << xmlEscape(caption) << "</text>\n"
+        << "<g transform=\"translate(" << num(margin - bounds.minX * scale) << " "
+        << num(margin + captionHeight - bounds.minY * scale) << ") scale(" << num(scale) << ")\">\n";
+
+    const double stroke = 1 / scale;
+    int index = 1;
+    for (const auto& [full, visible] : displays) {
+        svg << "<!-- display " << index << " -->\n"
+            << rectElement(full, "fill=\"#3b4252\" stroke=\"#222\" stroke-width=\"" + num(2 * stroke) + "\"")
+            << rectElement(visible, "fill=\"#d8dee9\" stroke=\"#5e81ac\" stroke-dasharray=\"" +
+                                        num(6 * stroke) + "\" stroke-width=\"" + num(stroke) + "\"");
+        svg << "<text x=\"" << num(full.minX() + 8 * stroke) << "\" y=\"" << num(full.minY() + 16 * stroke)
+            << "\" font-size=\"" << num(12 * stroke) << "\" fill=\"#eceff4\">display " << index << " "
+            << num(full.width()) << "×" << num(full.height()) << "</text>\n";
+        ++index;
+    }
+    for (const auto& w : agent.windows()) {
+        if (!w.open) continue;
+        if (auto shown = agent.shownFrame(w))
+            svg << rectElement(*shown, "fill=\"#88c0d0\" fill-opacity=\"0.55\" stroke=\"#2e3440\" stroke-width=\"" +
+                                           num(stroke) + "\"");
+        svg << rectElement(w.frame, "fill=\"none\" stroke=\"#bf616a\" stroke-dasharray=\"" + num(4 * stroke) +
+                                        "\" stroke-width=\"" + num(2 * stroke) + "\"");
+        svg << "<text x=\"" << num(w.frame.minX() + 6 * stroke) << "\" y=\"" << num(w.frame.minY() + 18 * stroke)
+            << "\" font-size=\"" << num(14 * stroke) << "\" fill=\"#2e3440\">PiP " << w.number << "</text>\n";
+    }
+    // Paths on top: where each window's centre went, closed windows fainter.
+    for (const auto& w : agent.windows()) {
+        if (w.path.size() < 2) continue;
+        svg << "<polyline fill=\"none\" stroke=\"#d08770\" stroke-opacity=\"" << (w.open ? "1" : "0.45")
+            << "\" stroke-width=\"" << num(2 * stroke) << "\" points=\"";
+        for (const auto& r : w.path) svg << num(r.midX()) << "," << num(r.midY()) << " ";
+        svg << "\"/>\n<circle cx=\"" << num(w.path.front().midX()) << "\" cy=\"" << num(w.path.front().midY())
+            << "\" r=\"" << num(4 * stroke) << "\" fill=\"#d08770\"/>\n";
+    }
+    svg << "</g>\n</svg>\n";
+    return svg.str();
+}
+
+}  // namespace floatmere::sim

@@ -1,0 +1,85 @@
+#include "platform/sim/runner/scenario_script.hpp"
+
+#include <fstream>
+#include <iostream>
+
+namespace floatmere::sim {
+
+ScriptLine parseScriptLine(const std::string& text) {
+    ScriptLine out;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (i < n) {
+        while (i < n && blank(text[i])) ++i;
+        if (i >= n || text[i] == '#') break;
+        if (text[i] == '"') {
+            std::string word;
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                const char c = text[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\') {
+                    if (i < n && (text[i] == '"' || text[i] == '\\')) {
+                        word += text[i++];
+                        continue;
+                    }
+                    throw ScriptError("bad escape in quoted string (only \\\" and \\\\)");
+                }
+                word += c;
+            }
+            if (!closed) throw ScriptError("unterminated quoted string");
+            if (i < n && !blank(text[i]) && text[i] != '#')
+                throw ScriptError("a quoted string must be followed by a blank");
+            out.words.push_back(std::move(word));
+            out.quoted.push_back(true);
+            continue;
+        }
+        size_t start = i;
+        while (i < n && !blank(text[i]) && text[i] != '#' && text[i] != '"') ++i;
+        std::string word = text.substr(start, i - start);
+        if (word == "=") {
+            std::string rest = text.substr(i);
+            const auto first = rest.find_first_not_of(" \t");
+            const auto last = rest.find_last_not_of(" \t\r");
+            if (first == std::string::npos) throw ScriptError("missing JSON value after =");
+            out.json = rest.substr(first, last - first + 1);
+            break;
+        }
+        out.words.push_back(std::move(word));
+        out.quoted.push_back(false);
+    }
+    return out;
+}
+
+std::vector<ScriptLine> readScript(const std::string& path) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != "-") {
+        file.open(path);
+        if (!file) throw ScriptError(path + ": cannot read the script");
+        in = &file;
+    }
+    std::vector<ScriptLine> lines;
+    std::string text;
+    int number = 0;
+    while (std::getline(*in, text)) {
+        ++number;
+        try {
+            auto line = parseScriptLine(text);
+            if (line.words.empty()) continue;
+            line.file = path;
+            line.line = number;
+            lines.push_back(std::move(line));
+        } catch (const ScriptError& e) {
+            throw ScriptError(path + ":" + std::to_string(number) + ": " + e.what());
+        }
+    }
+    return lines;
+}
+
+}  // namespace floatmere::sim

@@ -1,0 +1,33 @@
+#pragma once
+// Reading scenario scripts: one command a line, blank-separated words,
+// "quoted strings" with \" and \\, # comments outside quotes, and after a
+// lone = the rest of the line as one JSON text.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace floatmere::sim {
+
+struct ScriptLine {
+    std::string file;
+    int line = 0;
+    std::vector<std::string> words;
+    std::vector<bool> quoted;       // per word: it was a quoted string
+    std::optional<std::string> json;  // the text after =
+};
+
+// A script error: the runner exits with status 2, naming file and line.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    bool located = false;  // the message names its file and line already
+};
+
+// Splits one line; empty words means nothing to do. Throws ScriptError.
+ScriptLine parseScriptLine(const std::string& text);
+
+// Reads a whole script (a file, or "-" for standard input).
+std::vector<ScriptLine> readScript(const std::string& path);
+
+}  // namespace floatmere::sim
