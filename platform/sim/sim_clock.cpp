@@ -17,12 +17,18 @@ class SimClock::SimTimer final : public Timer {
 public:
     SimTimer(double interval, std::function<void(Timer&)> block)
         : interval(interval), block(std::move(block)) {}
-    void invalidate() override { valid = false; }
+    // As NSTimer, an invalidated timer lets go of its block, and with it of
+    // whatever the block holds.
+    void invalidate() override {
+        valid = false;
+        if (!firing) block = nullptr;
+    }
     bool isValid() const override { return valid; }
 
     double interval;
     std::function<void(Timer&)> block;
     bool valid = true;
+    bool firing = false;  // the block runs: it is let go of afterwards
 };
 
 double SimClock::now() const {
@@ -45,7 +51,10 @@ void SimClock::armTimer(const std::shared_ptr<SimTimer>& timer, double due) {
     // The queue keeps the timer alive while it is valid, as a run loop does.
     schedule(due, [this, timer, due] {
         if (!timer->valid) return;
+        timer->firing = true;
         timer->block(*timer);
+        timer->firing = false;
+        if (!timer->valid) timer->block = nullptr;
         // A late firing does not pile up: the next one is one interval after
         // the scheduled time, or after now when that has passed already.
         if (timer->valid) {
@@ -60,6 +69,11 @@ void SimClock::armTimer(const std::shared_ptr<SimTimer>& timer, double due) {
 std::shared_ptr<Timer> SimClock::scheduleRepeating(double interval,
                                                    std::function<void(Timer&)> block) {
     auto timer = std::make_shared<SimTimer>(interval, std::move(block));
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(timers_, [](const auto& t) { return t.expired(); });
+        timers_.push_back(timer);
+    }
     armTimer(timer, now() + interval);
     return timer;
 }
@@ -95,10 +109,14 @@ void SimClock::busy(double seconds) {
 
 void SimClock::cancelAll() {
     std::vector<Entry> dropped;
+    std::vector<std::weak_ptr<SimTimer>> timers;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(queue_);
+        timers.swap(timers_);
     }
+    for (const auto& weak : timers)
+        if (const auto timer = weak.lock()) timer->invalidate();
     // Destroyed outside the lock: what they hold may post again.
 }
 

@@ -31,7 +31,8 @@ public:
     void advance(double seconds);
     // Runs everything due at the current time.
     void runDue() { advance(0); }
-    // Drops everything still waiting: the process that scheduled it has ended.
+    // Drops everything still waiting and stops every timer: the process that
+    // scheduled them has ended.
     void cancelAll();
     // Entries still waiting (timers included).
     std::size_t pendingCount() const;
@@ -55,6 +56,7 @@ private:
     double now_;
     std::uint64_t sequence_ = 0;
     std::vector<Entry> queue_;  // heap ordered by (due, sequence)
+    std::vector<std::weak_ptr<SimTimer>> timers_;  // every timer made, to stop them all
 };
 
 }  // namespace floatmere::sim
