@@ -5,19 +5,11 @@
 #include <sstream>
 
 #include "app/placement/placement_geometry.hpp"
+#include "platform/sim/runner/svg_text.hpp"
 
 namespace floatmere::sim {
 
 namespace {
-
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
 
 struct Bounds {
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
@@ -31,25 +23,11 @@ struct Bounds {
 };
 
 std::string rectElement(const Rect& r, const std::string& style) {
-    return "<rect x=\"" + num(r.minX()) + "\" y=\"" + num(r.minY()) + "\" width=\"" + num(r.width()) +
-           "\" height=\"" + num(r.height()) + "\" " + style + "/>\n";
+    return "<rect x=\"" + SvgText::number(r.minX()) + "\" y=\"" + SvgText::number(r.minY()) + "\" width=\"" + SvgText::number(r.width()) +
+           "\" height=\"" + SvgText::number(r.height()) + "\" " + style + "/>\n";
 }
 
 }  // namespace
-
-std::string xmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent& agent,
                               const std::string& caption) {
@@ -78,45 +56,45 @@ std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent
 
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(pixelWidth) << "\" height=\""
-        << num(pixelHeight) << "\" viewBox=\"0 0 " << num(pixelWidth) << " " << num(pixelHeight)
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << SvgText::number(pixelWidth) << "\" height=\""
+        << SvgText::number(pixelHeight) << "\" viewBox=\"0 0 " << SvgText::number(pixelWidth) << " " << SvgText::number(pixelHeight)
         << "\" font-family=\"Helvetica, Arial, sans-serif\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#f4f4f6\"/>\n"
-        << "<text x=\"" << num(margin) << "\" y=\"" << num(margin) << "\" font-size=\"14\" fill=\"#333\">"
-        << xmlEscape(caption) << "</text>\n"
-        << "<g transform=\"translate(" << num(margin - bounds.minX * scale) << " "
-        << num(margin + captionHeight - bounds.minY * scale) << ") scale(" << num(scale) << ")\">\n";
+        << "<text x=\"" << SvgText::number(margin) << "\" y=\"" << SvgText::number(margin) << "\" font-size=\"14\" fill=\"#333\">"
+        << SvgText::escape(caption) << "</text>\n"
+        << "<g transform=\"translate(" << SvgText::number(margin - bounds.minX * scale) << " "
+        << SvgText::number(margin + captionHeight - bounds.minY * scale) << ") scale(" << SvgText::number(scale) << ")\">\n";
 
     const double stroke = 1 / scale;
     int index = 1;
     for (const auto& [full, visible] : displays) {
         svg << "<!-- display " << index << " -->\n"
-            << rectElement(full, "fill=\"#3b4252\" stroke=\"#222\" stroke-width=\"" + num(2 * stroke) + "\"")
+            << rectElement(full, "fill=\"#3b4252\" stroke=\"#222\" stroke-width=\"" + SvgText::number(2 * stroke) + "\"")
             << rectElement(visible, "fill=\"#d8dee9\" stroke=\"#5e81ac\" stroke-dasharray=\"" +
-                                        num(6 * stroke) + "\" stroke-width=\"" + num(stroke) + "\"");
-        svg << "<text x=\"" << num(full.minX() + 8 * stroke) << "\" y=\"" << num(full.minY() + 16 * stroke)
-            << "\" font-size=\"" << num(12 * stroke) << "\" fill=\"#eceff4\">display " << index << " "
-            << num(full.width()) << "×" << num(full.height()) << "</text>\n";
+                                        SvgText::number(6 * stroke) + "\" stroke-width=\"" + SvgText::number(stroke) + "\"");
+        svg << "<text x=\"" << SvgText::number(full.minX() + 8 * stroke) << "\" y=\"" << SvgText::number(full.minY() + 16 * stroke)
+            << "\" font-size=\"" << SvgText::number(12 * stroke) << "\" fill=\"#eceff4\">display " << index << " "
+            << SvgText::number(full.width()) << "×" << SvgText::number(full.height()) << "</text>\n";
         ++index;
     }
     for (const auto& w : agent.windows()) {
         if (!w.open) continue;
         if (auto shown = agent.shownFrame(w))
             svg << rectElement(*shown, "fill=\"#88c0d0\" fill-opacity=\"0.55\" stroke=\"#2e3440\" stroke-width=\"" +
-                                           num(stroke) + "\"");
-        svg << rectElement(w.frame, "fill=\"none\" stroke=\"#bf616a\" stroke-dasharray=\"" + num(4 * stroke) +
-                                        "\" stroke-width=\"" + num(2 * stroke) + "\"");
-        svg << "<text x=\"" << num(w.frame.minX() + 6 * stroke) << "\" y=\"" << num(w.frame.minY() + 18 * stroke)
-            << "\" font-size=\"" << num(14 * stroke) << "\" fill=\"#2e3440\">PiP " << w.number << "</text>\n";
+                                           SvgText::number(stroke) + "\"");
+        svg << rectElement(w.frame, "fill=\"none\" stroke=\"#bf616a\" stroke-dasharray=\"" + SvgText::number(4 * stroke) +
+                                        "\" stroke-width=\"" + SvgText::number(2 * stroke) + "\"");
+        svg << "<text x=\"" << SvgText::number(w.frame.minX() + 6 * stroke) << "\" y=\"" << SvgText::number(w.frame.minY() + 18 * stroke)
+            << "\" font-size=\"" << SvgText::number(14 * stroke) << "\" fill=\"#2e3440\">PiP " << w.number << "</text>\n";
     }
     // Paths on top: where each window's centre went, closed windows fainter.
     for (const auto& w : agent.windows()) {
         if (w.path.size() < 2) continue;
         svg << "<polyline fill=\"none\" stroke=\"#d08770\" stroke-opacity=\"" << (w.open ? "1" : "0.45")
-            << "\" stroke-width=\"" << num(2 * stroke) << "\" points=\"";
-        for (const auto& r : w.path) svg << num(r.midX()) << "," << num(r.midY()) << " ";
-        svg << "\"/>\n<circle cx=\"" << num(w.path.front().midX()) << "\" cy=\"" << num(w.path.front().midY())
-            << "\" r=\"" << num(4 * stroke) << "\" fill=\"#d08770\"/>\n";
+            << "\" stroke-width=\"" << SvgText::number(2 * stroke) << "\" points=\"";
+        for (const auto& r : w.path) svg << SvgText::number(r.midX()) << "," << SvgText::number(r.midY()) << " ";
+        svg << "\"/>\n<circle cx=\"" << SvgText::number(w.path.front().midX()) << "\" cy=\"" << SvgText::number(w.path.front().midY())
+            << "\" r=\"" << SvgText::number(4 * stroke) << "\" fill=\"#d08770\"/>\n";
     }
     svg << "</g>\n</svg>\n";
     return svg.str();

@@ -13,7 +13,4 @@ namespace floatmere::sim {
 std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent& agent,
                               const std::string& caption);
 
-// Text escaped for XML content and attributes.
-std::string xmlEscape(const std::string& text);
-
 }  // namespace floatmere::sim
