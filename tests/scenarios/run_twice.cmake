@@ -31,4 +31,12 @@ foreach(p ${pictures1})
     message(FATAL_ERROR "picture ${p} differs between runs")
   endif()
 endforeach()
-message("both runs printed the same ${CMAKE_MATCH_0}bytes and wrote the same pictures: ${pictures1}")
+# The pictures are valid SVG: an SVG renderer draws each of them.
+foreach(p ${pictures1})
+  execute_process(COMMAND "${RSVG}" "${WORK}/1/${p}" -o "${WORK}/1/${p}.png"
+                  RESULT_VARIABLE status ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "rsvg-convert cannot render ${p}: ${err}")
+  endif()
+endforeach()
+message("both runs printed the same bytes and wrote the same pictures, all renderable: ${pictures1}")
