@@ -11,7 +11,7 @@ namespace floatmere::sim {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json rectJson(const Rect& r) { return json::array({r.minX(), r.minY(), r.width(), r.height()}); }
 
