@@ -209,6 +209,7 @@ void ScenarioRunner::launch() {
     // The process has ended: nothing it scheduled runs any more.
     desktop_.application.setEventLoop(nullptr);
     desktop_.clock.cancelAll();
+    desktop_.events.processEnded();
     appRunning_ = false;
 }
 
