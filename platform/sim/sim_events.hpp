@@ -72,6 +72,10 @@ public:
     // Every left-button event that reached the end of the stream, in order.
     const std::vector<ReceivedEvent>& received() const { return received_; }
 
+    // The application's process has ended: its run loop goes, and with it
+    // every tap that only the run loop kept.
+    void processEnded() { runLoopSources_.clear(); }
+
     // Whether a tap exists, and whether one is enabled.
     bool hasTap() const;
     bool tapEnabled() const;

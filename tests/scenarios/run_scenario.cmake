@@ -1,10 +1,13 @@
 # Runs one scenario with floatmere-sim and checks its exit status (and, when
-# the script names one, a text on standard error). The script states what it
+# the script names them, a text on standard error and a pattern that standard
+# output must match; "." also matches a line feed). The script states what it
 # expects in comment lines at its top:
 #   # exit: 2
 #   # stderr: unknown command
+#   # stdout: launched.*after launch
 set(expected_exit 0)
 set(expected_stderr "")
+set(expected_stdout "")
 set(format text)
 file(STRINGS "${SCRIPT}" header LIMIT_COUNT 8)
 foreach(line ${header})
@@ -12,6 +15,8 @@ foreach(line ${header})
     set(expected_exit ${CMAKE_MATCH_1})
   elseif(line MATCHES "^# stderr: (.*)$")
     set(expected_stderr "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^# stdout: (.*)$")
+    set(expected_stdout "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^# format: (text|json)")
     set(format ${CMAKE_MATCH_1})
   endif()
@@ -27,6 +32,9 @@ if(NOT status STREQUAL expected_exit)
 endif()
 if(expected_stderr AND NOT err MATCHES "${expected_stderr}")
   message(FATAL_ERROR "standard error lacks \"${expected_stderr}\":\n${err}")
+endif()
+if(expected_stdout AND NOT out MATCHES "${expected_stdout}")
+  message(FATAL_ERROR "standard output does not match \"${expected_stdout}\"")
 endif()
 if(format STREQUAL json)
   # Every line of standard output is one JSON object.

@@ -1,11 +1,11 @@
 #include "platform/sim/runner/scenario_runner.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
+#include <regex>
 #include <sstream>
 
 #include "app/core/log_format.hpp"
@@ -19,26 +19,14 @@ namespace floatmere::sim {
 
 namespace {
 
-using nlohmann::json;
+// Print objects keep their keys in the order they are listed.
+using json = nlohmann::ordered_json;
 
 constexpr const char* kSettingsWindowTitle = "Safari Floatmere Settings";
 
 [[noreturn]] void fail(const std::string& reason) { throw ScriptError(reason); }
 
-double number(const std::string& word) {
-    double value = 0;
-    const char* end = word.data() + word.size();
-    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    if (word.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
-        fail("bad number \"" + word + "\"");
-    return value;
-}
-
-int windowNumberArg(const std::string& word) {
-    const double v = number(word);
-    if (v < 1 || v != std::floor(v)) fail("bad window number \"" + word + "\"");
-    return static_cast<int>(v);
-}
+double number(const std::string& word) { return scriptNumber(word); }
 
 bool onOff(const std::string& word, const char* yes, const char* no) {
     if (word == yes) return true;
@@ -55,10 +43,10 @@ json rectJson(const Rect& r) { return json::array({r.minX(), r.minY(), r.width()
 
 PlistValue jsonValue(const ScriptLine& line) {
     if (!line.json) fail("expected = and a JSON value");
-    json parsed;
+    nlohmann::json parsed;
     try {
-        parsed = json::parse(*line.json);
-    } catch (const json::parse_error& e) {
+        parsed = nlohmann::json::parse(*line.json);
+    } catch (const nlohmann::json::parse_error& e) {
         fail("bad JSON value: " + std::string(e.what()));
     }
     auto converted = PlistJson::fromJson(parsed, PlistJson::Invalid::fail);
@@ -66,14 +54,25 @@ PlistValue jsonValue(const ScriptLine& line) {
     return *converted.value;
 }
 
-// 2025-03-14T09:26:53Z, or with a fraction of a second.
+// An ISO 8601 date-time: 2025-03-14T09:26:53Z, with a fraction of a second
+// or with an offset from UTC (+01:00) as well.
 double parseIsoDate(const std::string& text) {
-    int y, mo, d, h, mi;
-    double s;
-    char z = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf%c", &y, &mo, &d, &h, &mi, &s, &z) != 7 || z != 'Z' ||
-        mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s < 0 || s >= 61)
-        fail("bad date \"" + text + "\" (expected e.g. 2025-03-14T09:26:53Z)");
+    static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2}(?:\.\d+)?)(Z|([+-])(\d{2}):(\d{2})))");
+    std::smatch m;
+    auto bad = [&]() -> double { fail("bad date \"" + text + "\" (expected e.g. 2025-03-14T09:26:53Z)"); };
+    if (!std::regex_match(text, m, form)) return bad();
+    const int y = std::stoi(m[1]), mo = std::stoi(m[2]), d = std::stoi(m[3]), h = std::stoi(m[4]), mi = std::stoi(m[5]);
+    const double s = std::stod(m[6]);
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12 || d < 1 || d > monthDays[mo - 1] + (mo == 2 && leap) || h > 23 || mi > 59 || s >= 61)
+        return bad();
+    double offset = 0;
+    if (m[8].matched) {
+        const int oh = std::stoi(m[9]), om = std::stoi(m[10]);
+        if (oh > 23 || om > 59) return bad();
+        offset = (m[8] == "-" ? -1 : 1) * (oh * 3600.0 + om * 60.0);
+    }
     // Days from civil (proleptic Gregorian).
     const int yy = y - (mo <= 2);
     const int era = (yy >= 0 ? yy : yy - 399) / 400;
@@ -81,7 +80,7 @@ double parseIsoDate(const std::string& text) {
     const unsigned doy = (153 * static_cast<unsigned>(mo + (mo > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     const double days = era * 146097.0 + doe - 719468.0;
-    return days * 86400 + h * 3600 + mi * 60 + s;
+    return days * 86400 + h * 3600 + mi * 60 + s - offset;
 }
 
 std::string jsonText(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -149,6 +148,10 @@ void ScenarioRunner::settle() {
 
 void ScenarioRunner::execute(const ScriptLine& line) {
     const std::string& c = line.words[0];
+    const bool takesJson = c == "pref" || c == "group-pref" ||
+                           (c == "expect" && line.words.size() > 1 &&
+                            (line.words[1] == "pref" || line.words[1] == "group-pref"));
+    if (line.json && !takesJson) fail("unexpected = and JSON value after \"" + c + "\"");
     if (c == "clock") {
         arity(line, 2);
         if (executed_ != 0) fail("clock may only come first");
@@ -196,6 +199,9 @@ void ScenarioRunner::launch() {
         if (auto* window = desktop_.agent.window(w.number)) window->path = {window->frame};
     desktop_.application.setEventLoop([this] {
         if (!lines_ || next_ >= lines_->size()) return false;
+        // What the launch (or the last step's aftermath) wrote shows before
+        // the next command's own output.
+        settle();
         step();
         return true;
     });
@@ -203,6 +209,7 @@ void ScenarioRunner::launch() {
     // The process has ended: nothing it scheduled runs any more.
     desktop_.application.setEventLoop(nullptr);
     desktop_.clock.cancelAll();
+    desktop_.events.processEnded();
     appRunning_ = false;
 }
 
@@ -276,7 +283,7 @@ void ScenarioRunner::pip(const ScriptLine& line) {
     if (w.size() < 2) fail("usage: pip open|close|resize|move ...");
     const std::string& c = w[1];
     auto existing = [&](const std::string& word) {
-        const int n = windowNumberArg(word);
+        const int n = scriptWindowNumber(word);
         const auto* window = desktop_.agent.window(n);
         if (!window) fail("there is no PiP window " + word);
         if (!window->open) fail("PiP window " + word + " is closed");

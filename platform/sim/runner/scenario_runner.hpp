@@ -49,15 +49,15 @@ private:
     void expect(const ScriptLine& line);
 
     // What `print` shows, as JSON (also the source of the text rendering).
-    nlohmann::json describe(const std::string& what);
-    nlohmann::json describeWindows();
-    nlohmann::json describeMenu();
-    nlohmann::json describeStatusItem();
-    nlohmann::json describeSettings();
-    nlohmann::json describeAgent();
-    nlohmann::json describeApp();
+    nlohmann::ordered_json describe(const std::string& what);
+    nlohmann::ordered_json describeWindows();
+    nlohmann::ordered_json describeMenu();
+    nlohmann::ordered_json describeStatusItem();
+    nlohmann::ordered_json describeSettings();
+    nlohmann::ordered_json describeAgent();
+    nlohmann::ordered_json describeApp();
     std::vector<std::string> logLines() const;
-    void printText(const std::string& what, const nlohmann::json& object);
+    void printText(const std::string& what, const nlohmann::ordered_json& object);
 
     std::string path(const std::string& file) const;
     SimUIWindow* settingsWindow() const;

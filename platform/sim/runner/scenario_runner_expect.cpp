@@ -9,20 +9,12 @@ namespace floatmere::sim {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 [[noreturn]] void fail(const std::string& reason) { throw ScriptError(reason); }
 [[noreturn]] void unmet(const std::string& what) { throw ExpectationFailed(what); }
 
-double number(const std::string& word) {
-    try {
-        size_t used = 0;
-        const double v = std::stod(word, &used);
-        if (used == word.size() && std::isfinite(v)) return v;
-    } catch (const std::exception&) {
-    }
-    fail("bad number \"" + word + "\"");
-}
+double number(const std::string& word) { return scriptNumber(word); }
 
 // The message of a log line: what follows the timestamp and its blank.
 std::string message(const std::string& line) {
@@ -82,9 +74,8 @@ void ScenarioRunner::expect(const ScriptLine& line) {
         }
     } else if (what == "window") {
         if (w.size() < 4) fail("usage: expect window N at X Y | frame X Y W H | closed");
-        const double nn = number(w[2]);
-        const auto* window = desktop_.agent.window(static_cast<int>(nn));
-        if (nn != std::floor(nn) || !window) fail("there is no PiP window " + w[2]);
+        const auto* window = desktop_.agent.window(scriptWindowNumber(w[2]));
+        if (!window) fail("there is no PiP window " + w[2]);
         const Rect f = window->frame;
         auto near = [](double a, double b) { return std::abs(a - b) <= 0.01; };
         if (w[3] == "at" && w.size() == 6) {
@@ -108,10 +99,10 @@ void ScenarioRunner::expect(const ScriptLine& line) {
         if (w.size() == 4 && w[3] == "absent" && !line.json) {
             if (auto v = domain.object(w[2])) unmet(what + " " + w[2] + " is " + shown(*v));
         } else if (w.size() == 3 && line.json) {
-            json parsed;
+            nlohmann::json parsed;
             try {
-                parsed = json::parse(*line.json);
-            } catch (const json::parse_error& e) {
+                parsed = nlohmann::json::parse(*line.json);
+            } catch (const nlohmann::json::parse_error& e) {
                 fail("bad JSON value: " + std::string(e.what()));
             }
             const auto expected = PlistJson::fromJson(parsed, PlistJson::Invalid::fail);

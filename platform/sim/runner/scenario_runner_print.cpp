@@ -11,7 +11,7 @@ namespace floatmere::sim {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json rectJson(const Rect& r) { return json::array({r.minX(), r.minY(), r.width(), r.height()}); }
 
@@ -150,7 +150,8 @@ void ScenarioRunner::printText(const std::string& what, const json& o) {
         }
         out << "settings window \"" << o["title"].get<std::string>() << "\" at " << at << ": "
             << yesNo(o["visible"], "visible", "hidden") << ", frame " << rectText(o["frame"]) << "\n";
-        for (const auto& t : o["texts"]) out << "  | " << t.get<std::string>() << "\n";
+        // Indented without the bar that marks Floatmere's own log lines.
+        for (const auto& t : o["texts"]) out << "    " << t.get<std::string>() << "\n";
         out << "  switches:";
         for (const auto& [option, on] : o["switches"].items()) out << " " << option << (on == true ? " on," : " off,");
         out << "\n";

@@ -1,7 +1,10 @@
 #include "platform/sim/runner/scenario_script.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 namespace floatmere::sim {
 
@@ -43,7 +46,19 @@ ScriptLine parseScriptLine(const std::string& text) {
         while (i < n && !blank(text[i]) && text[i] != '#' && text[i] != '"') ++i;
         std::string word = text.substr(start, i - start);
         if (word == "=") {
+            // A # outside the JSON text's strings starts a comment here too.
             std::string rest = text.substr(i);
+            bool inString = false;
+            for (size_t k = 0; k < rest.size(); ++k) {
+                if (inString && rest[k] == '\\') {
+                    ++k;
+                } else if (rest[k] == '"') {
+                    inString = !inString;
+                } else if (!inString && rest[k] == '#') {
+                    rest.resize(k);
+                    break;
+                }
+            }
             const auto first = rest.find_first_not_of(" \t");
             const auto last = rest.find_last_not_of(" \t\r");
             if (first == std::string::npos) throw ScriptError("missing JSON value after =");
@@ -54,6 +69,22 @@ ScriptLine parseScriptLine(const std::string& text) {
         out.quoted.push_back(false);
     }
     return out;
+}
+
+double scriptNumber(const std::string& word) {
+    double value = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (word.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
+        throw ScriptError("bad number \"" + word + "\"");
+    return value;
+}
+
+int scriptWindowNumber(const std::string& word) {
+    const double v = scriptNumber(word);
+    if (v < 1 || v != std::floor(v) || v > std::numeric_limits<int>::max())
+        throw ScriptError("bad window number \"" + word + "\"");
+    return static_cast<int>(v);
 }
 
 std::vector<ScriptLine> readScript(const std::string& path) {

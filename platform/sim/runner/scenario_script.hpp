@@ -1,7 +1,7 @@
 #pragma once
 // Reading scenario scripts: one command a line, blank-separated words,
 // "quoted strings" with \" and \\, # comments outside quotes, and after a
-// lone = the rest of the line as one JSON text.
+// lone = the rest of the line, up to a comment, as one JSON text.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +26,12 @@ public:
 
 // Splits one line; empty words means nothing to do. Throws ScriptError.
 ScriptLine parseScriptLine(const std::string& text);
+
+// A word read as a decimal real ("12", "-3.5", "1e3"); throws ScriptError
+// for anything else, hexadecimal and infinities included.
+double scriptNumber(const std::string& word);
+// A PiP window's number: a whole number from 1 on.
+int scriptWindowNumber(const std::string& word);
 
 // Reads a whole script (a file, or "-" for standard input).
 std::vector<ScriptLine> readScript(const std::string& path);
