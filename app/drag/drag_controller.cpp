@@ -116,7 +116,7 @@ Event* DragController::drag(Event& event) {
         state_ = Dragging{std::move(window), grabOffset};  // the held press is dropped unsent
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
-        moveWindow(dragging->window, event.location() - dragging->grabOffset);
+        lookup_.moveWindow(dragging->window.element, event.location() - dragging->grabOffset, clock_.now());
         return nullptr;
     }
     return &event;
@@ -135,7 +135,7 @@ Event* DragController::release(Event& event) {
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         const PiPWindow window = std::move(dragging->window);
         const Point grabOffset = dragging->grabOffset;
-        moveWindow(window, event.location() - grabOffset);
+        lookup_.moveWindow(window.element, event.location() - grabOffset, clock_.now());
         if (const auto frame = lookup_.axFrame(window.element)) {
             placement_.save(*frame);
             log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
@@ -144,12 +144,6 @@ Event* DragController::release(Event& event) {
         return nullptr;
     }
     return &event;
-}
-
-void DragController::moveWindow(const PiPWindow& window, Point origin) {
-    lastOwnMove = clock_.now();
-    if (const auto value = accessibility_.createPointValue(origin))
-        accessibility_.setAttributeValue(window.element, "AXPosition", *value);
 }
 
 void DragController::replay(const Event& event) {

@@ -59,8 +59,6 @@ private:
     Event* press(Event& event);
     Event* drag(Event& event);
     Event* release(Event& event);
-    // Stamps lastOwnMove, then sets the window's top-left corner.
-    void moveWindow(const PiPWindow& window, Point origin);
     // Posts a marked copy into the session; a copy that cannot be made is not posted.
     void replay(const Event& event);
 

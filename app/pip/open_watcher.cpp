@@ -250,21 +250,15 @@ void OpenWatcher::tick(Opening& a, Timer& timer) {
 
     const double elapsed = clock_.now() - *a.startTime;
     const Point c = Easing::center(*a.start, a.targetCenter, a.offset, elapsed, a.soft);
-    moveWindow(a.element, c - a.half);
+    lookup_.moveWindow(a.element, c - a.half, clock_.now());
 
     if (Easing::goesOn(elapsed, a.soft) && a.ticks < kTickLimit) return;
 
     timer.invalidate();
-    moveWindow(a.element, a.target);
+    lookup_.moveWindow(a.element, a.target, clock_.now());
     const auto placed = lookup_.axFrame(a.element);
     log_.write("opening done after " + std::to_string(a.ticks) + " ticks at " +
                (placed ? LogFormat::rect(*placed) : std::string("?")));
-}
-
-void OpenWatcher::moveWindow(const AXElementRef& element, Point position) {
-    lastOwnMove = clock_.now();
-    if (const auto value = accessibility_.createPointValue(position))
-        accessibility_.setAttributeValue(element, "AXPosition", *value);
 }
 
 std::optional<Rect> OpenWatcher::visualFrame() const {

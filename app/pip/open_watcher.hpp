@@ -56,8 +56,6 @@ private:
     static void observerCallback(AXObserver& observer, const AXElementRef& element,
                                  const std::string& notification, void* context);
     void tick(Opening& opening, Timer& timer);
-    // Stamps lastOwnMove, then sets the window's top-left corner.
-    void moveWindow(const AXElementRef& element, Point position);
 
     Clock& clock_;
     Workspace& workspace_;

@@ -56,4 +56,10 @@ std::optional<PiPWindow> PiPLookup::pipWindow(Point at) const {
     return std::nullopt;
 }
 
+void PiPLookup::moveWindow(const AXElementRef& element, Point origin, double now) const {
+    lastOwnMove = now;
+    if (const auto value = accessibility_.createPointValue(origin))
+        accessibility_.setAttributeValue(element, "AXPosition", *value);
+}
+
 }  // namespace floatmere

@@ -33,6 +33,10 @@ public:
     // The agent's first window containing the point (half-open) that is wider
     // than 60 and taller than 40.
     std::optional<PiPWindow> pipWindow(Point at) const;
+    // The application's own move of a PiP window: stamps `lastOwnMove` with
+    // `now`, then sets the window's top-left corner. Nothing is written when
+    // the position value cannot be made; the stamp stays.
+    void moveWindow(const AXElementRef& element, Point origin, double now) const;
 
     Accessibility& accessibility() const { return accessibility_; }
     Log& log() const { return log_; }
