@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/placement/placement_geometry.hpp"
 #include "platform/sim/sim_agent.hpp"
 #include "platform/sim/sim_screens.hpp"
 
@@ -84,14 +85,12 @@ void SimAgentInput::snapToCorner(int number) {
     const auto* window = agent_.window(number);
     const auto& screens = screens_.list();
     if (!window || !window->open || screens.empty()) return;
-    // Screen space to the global display space.
     const double primaryHeight = screens.front().frame.height();
     const Point centre = window->frame.center();
     Rect visible;
     double nearest = std::numeric_limits<double>::infinity();
     for (const auto& screen : screens) {
-        const Rect& v = screen.visibleFrame;
-        const Rect r(v.minX(), primaryHeight - v.maxY(), v.width(), v.height());
+        const Rect r = PlacementGeometry::toDisplaySpace(screen.visibleFrame, primaryHeight);
         const double dx = centre.x - std::clamp(centre.x, r.minX(), r.maxX());
         const double dy = centre.y - std::clamp(centre.y, r.minY(), r.maxY());
         const double distance = dx * dx + dy * dy;
