@@ -272,6 +272,13 @@ public:
     virtual std::optional<PlistValue> object(const std::string& key) const = 0;
     virtual void setObject(const std::string& key, const PlistValue& value) = 0;
     virtual void removeObject(const std::string& key) = 0;
+
+    // The stored boolean, or `fallback` when the key is absent or holds
+    // anything else: each reader applies its own default.
+    bool boolOr(const std::string& key, bool fallback) const {
+        const auto stored = object(key);
+        return stored ? stored->boolValue().value_or(fallback) : fallback;
+    }
 };
 
 class Preferences {

@@ -9,11 +9,6 @@ namespace floatmere {
 
 namespace {
 
-bool boolOrTrue(const PreferencesDomain& defaults, const char* key) {
-    const auto stored = defaults.object(key);
-    return stored ? stored->boolValue().value_or(true) : true;
-}
-
 // A number, or a text that parses completely as one; only finite values
 // name a place.
 std::optional<double> coordinate(const PlistValue& v) {
@@ -34,9 +29,9 @@ std::optional<double> coordinate(const PlistValue& v) {
 
 }  // namespace
 
-bool Placement::remember() const { return boolOrTrue(defaults_, "rememberPosition"); }
+bool Placement::remember() const { return defaults_.boolOr("rememberPosition", true); }
 
-bool Placement::softOpening() const { return boolOrTrue(defaults_, "softOpening"); }
+bool Placement::softOpening() const { return defaults_.boolOr("softOpening", true); }
 
 void Placement::save(const Rect& frame) {
     defaults_.setObject("lastCenter", PlistArray{frame.midX(), frame.midY()});

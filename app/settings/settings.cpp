@@ -18,12 +18,6 @@ SharedModel& sharedModel() {
     return model;
 }
 
-// Absent or not a boolean: true.
-bool storedOption(const PreferencesDomain& defaults, const char* key) {
-    const auto stored = defaults.object(key);
-    return stored ? stored->boolValue().value_or(true) : true;
-}
-
 }  // namespace
 
 std::shared_ptr<Settings> Settings::make(const Platform& platform) {
@@ -53,10 +47,10 @@ Settings::Settings(Passkey, const Platform& platform)
       accessibilityOK_(platform.accessibility.isProcessTrusted()) {
     // The two placement options are read the way the placement code reads them.
     const Placement placement(defaults_, platform.screens);
-    freeDragging_ = storedOption(defaults_, "freeDragging");
+    freeDragging_ = defaults_.boolOr("freeDragging", true);
     rememberPosition_ = placement.remember();
     softOpening_ = placement.softOpening();
-    showMenuBarIcon_ = storedOption(defaults_, "showMenuBarIcon");
+    showMenuBarIcon_ = defaults_.boolOr("showMenuBarIcon", true);
     openAtLogin_ = loginItem_.status() == LoginItemStatus::enabled;
 }
 
