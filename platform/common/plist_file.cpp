@@ -136,6 +136,10 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
 
 }  // namespace
 
+std::string groupPreferencesPath(const std::string& home, const std::string& group) {
+    return home + "/Library/Group Containers/" + group + "/Library/Preferences/" + group + ".plist";
+}
+
 std::optional<PlistValue> parse(const std::string& bytes) {
     if (bytes.empty()) return std::nullopt;
     plist_t root = nullptr;

@@ -15,6 +15,10 @@ struct ReadResult {
     PlistValue value;  // the root; an empty dictionary unless ok
 };
 
+// Where macOS keeps an application group's preferences domain under a home
+// folder: in the group's container.
+std::string groupPreferencesPath(const std::string& home, const std::string& group);
+
 // Reads a binary or XML property list.
 ReadResult read(const std::string& path);
 

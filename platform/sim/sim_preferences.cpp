@@ -43,8 +43,7 @@ SimPreferences::SimPreferences(std::string home)
       standard_(home_ + "/Library/Preferences/" + kAppBundleIdentifier + ".plist") {}
 
 std::string SimPreferences::suitePath(const std::string& home, const std::string& name) {
-    if (name == kAppGroup)
-        return home + "/Library/Group Containers/" + name + "/Library/Preferences/" + name + ".plist";
+    if (name == kAppGroup) return plistfile::groupPreferencesPath(home, name);
     return home + "/Library/Preferences/" + name + ".plist";
 }
 

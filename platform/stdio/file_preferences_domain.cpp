@@ -20,10 +20,6 @@ std::string lockPathFor(const std::string& path) {
 
 }  // namespace
 
-std::string FilePreferencesDomain::groupSuitePath(const std::string& home, const std::string& group) {
-    return home + "/Library/Group Containers/" + group + "/Library/Preferences/" + group + ".plist";
-}
-
 FilePreferencesDomain::FilePreferencesDomain(std::string path)
     : path_(std::move(path)), lock_(lockPathFor(path_)) {
     auto read = plistfile::read(path_);

@@ -13,10 +13,6 @@ namespace floatmere::stdio {
 
 class FilePreferencesDomain final : public PreferencesDomain {
 public:
-    // Where an application group's domain lives under a home folder, as on
-    // macOS: in the group's container.
-    static std::string groupSuitePath(const std::string& home, const std::string& group);
-
     // Creates the file's missing folders, waits for the lock and reads the
     // file. A file that is not a property list with a dictionary at its root
     // reads as empty; the first write keeps it beside itself as

@@ -4,6 +4,7 @@
 
 #include "extension/safari_web_extension_handler.hpp"
 #include "platform/common/plist_json.hpp"
+#include "platform/common/plist_file.hpp"
 #include "platform/stdio/file_preferences_domain.hpp"
 #include "platform/stdio/native_messaging.hpp"
 
@@ -41,7 +42,7 @@ int serve(int in, int out, const std::optional<std::string>& home) {
             std::optional<FilePreferencesDomain> suite;
             if (home)
                 suite.emplace(
-                    FilePreferencesDomain::groupSuitePath(*home, SafariWebExtensionHandler::kSuiteName));
+                    plistfile::groupPreferencesPath(*home, SafariWebExtensionHandler::kSuiteName));
             reply = replyText(
                 SafariWebExtensionHandler::handleRequest(message(body), suite ? &*suite : nullptr));
         }

@@ -21,7 +21,7 @@ namespace {
 class FileDomainTest : public ::testing::Test {
 protected:
     std::string path() const {
-        return FilePreferencesDomain::groupSuitePath(home.str(), SafariWebExtensionHandler::kSuiteName);
+        return plistfile::groupPreferencesPath(home.str(), SafariWebExtensionHandler::kSuiteName);
     }
     void writeRaw(const std::string& file, const std::string& bytes) const {
         fs::create_directories(fs::path(file).parent_path());
