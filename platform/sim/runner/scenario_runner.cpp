@@ -39,21 +39,6 @@ void arity(const ScriptLine& line, size_t n) {
         fail("\"" + line.words[0] + "\" takes " + std::to_string(n - 1) + " argument" + (n == 2 ? "" : "s"));
 }
 
-json rectJson(const Rect& r) { return json::array({r.minX(), r.minY(), r.width(), r.height()}); }
-
-PlistValue jsonValue(const ScriptLine& line) {
-    if (!line.json) fail("expected = and a JSON value");
-    nlohmann::json parsed;
-    try {
-        parsed = nlohmann::json::parse(*line.json);
-    } catch (const nlohmann::json::parse_error& e) {
-        fail("bad JSON value: " + std::string(e.what()));
-    }
-    auto converted = PlistJson::fromJson(parsed, PlistJson::Invalid::fail);
-    if (!converted.value) fail("JSON value has no property-list form: " + converted.error);
-    return *converted.value;
-}
-
 // An ISO 8601 date-time: 2025-03-14T09:26:53Z, with a fraction of a second
 // or with an offset from UTC (+01:00) as well.
 double parseIsoDate(const std::string& text) {
@@ -89,6 +74,10 @@ std::string jsonText(const json& j) { return j.dump(-1, ' ', false, json::error_
 
 ScenarioRunner::ScenarioRunner(SimDesktop& desktop, OutputFormat format, std::ostream& out, std::string baseFolder)
     : desktop_(desktop), format_(format), out_(out), baseFolder_(std::move(baseFolder)) {}
+
+SimPreferencesDomain& ScenarioRunner::preferencesFor(const std::string& command) const {
+    return command == "pref" ? desktop_.preferences.standardDomain() : desktop_.preferences.groupDomain();
+}
 
 SimUIWindow* ScenarioRunner::settingsWindow() const {
     return appRunning_ ? desktop_.application.window(kSettingsWindowTitle) : nullptr;
@@ -233,13 +222,11 @@ void ScenarioRunner::world(const ScriptLine& line) {
         screenCommandSeen_ = true;
     } else if (c == "pref" || c == "group-pref") {
         if (w.size() < 2) fail("usage: " + c + " KEY = JSON, or " + c + " KEY delete");
-        PreferencesDomain& domain =
-            c == "pref" ? static_cast<PreferencesDomain&>(desktop_.preferences.standardDomain())
-                        : desktop_.preferences.groupDomain();
+        PreferencesDomain& domain = preferencesFor(c);
         if (w.size() == 3 && w[2] == "delete" && !line.json) {
             domain.removeObject(w[1]);
         } else if (w.size() == 2 && line.json) {
-            domain.setObject(w[1], jsonValue(line));
+            domain.setObject(w[1], scriptValue(line));
         } else {
             fail("usage: " + c + " KEY = JSON, or " + c + " KEY delete");
         }
@@ -395,18 +382,6 @@ std::vector<std::string> ScenarioRunner::logLines() const {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
-}
-
-json ScenarioRunner::describeWindows() {
-    json list = json::array();
-    for (const auto& w : desktop_.agent.windows()) {
-        const auto shown = desktop_.agent.shownFrame(w);
-        list.push_back({{"n", w.number},
-                        {"open", w.open},
-                        {"frame", rectJson(w.frame)},
-                        {"shown", shown ? rectJson(*shown) : json(nullptr)}});
-    }
-    return list;
 }
 
 json ScenarioRunner::describe(const std::string& what) {

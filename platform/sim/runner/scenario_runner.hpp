@@ -61,6 +61,8 @@ private:
 
     std::string path(const std::string& file) const;
     SimUIWindow* settingsWindow() const;
+    // The domain a `pref` or `group-pref` command works on.
+    SimPreferencesDomain& preferencesFor(const std::string& command) const;
 
     SimDesktop& desktop_;
     OutputFormat format_;

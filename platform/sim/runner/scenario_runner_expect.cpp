@@ -93,23 +93,14 @@ void ScenarioRunner::expect(const ScriptLine& line) {
             fail("usage: expect window N at X Y | frame X Y W H | closed");
         }
     } else if (what == "pref" || what == "group-pref") {
-        PreferencesDomain& domain = what == "pref"
-                                        ? static_cast<PreferencesDomain&>(desktop_.preferences.standardDomain())
-                                        : desktop_.preferences.groupDomain();
+        PreferencesDomain& domain = preferencesFor(what);
         if (w.size() == 4 && w[3] == "absent" && !line.json) {
             if (auto v = domain.object(w[2])) unmet(what + " " + w[2] + " is " + shown(*v));
         } else if (w.size() == 3 && line.json) {
-            nlohmann::json parsed;
-            try {
-                parsed = nlohmann::json::parse(*line.json);
-            } catch (const nlohmann::json::parse_error& e) {
-                fail("bad JSON value: " + std::string(e.what()));
-            }
-            const auto expected = PlistJson::fromJson(parsed, PlistJson::Invalid::fail);
-            if (!expected.value) fail("JSON value has no property-list form: " + expected.error);
+            const PlistValue expected = scriptValue(line);
             const auto v = domain.object(w[2]);
             if (!v) unmet(what + " " + w[2] + " is absent");
-            if (!sameValue(*v, *expected.value)) unmet(what + " " + w[2] + " is " + shown(*v));
+            if (!sameValue(*v, expected)) unmet(what + " " + w[2] + " is " + shown(*v));
         } else {
             fail("usage: expect " + what + " KEY = JSON | expect " + what + " KEY absent");
         }

@@ -33,6 +33,18 @@ std::string yesNo(const json& v, const char* yes, const char* no) { return v == 
 
 }  // namespace
 
+json ScenarioRunner::describeWindows() {
+    json list = json::array();
+    for (const auto& w : desktop_.agent.windows()) {
+        const auto shown = desktop_.agent.shownFrame(w);
+        list.push_back({{"n", w.number},
+                        {"open", w.open},
+                        {"frame", rectJson(w.frame)},
+                        {"shown", shown ? rectJson(*shown) : json(nullptr)}});
+    }
+    return list;
+}
+
 json ScenarioRunner::describeMenu() {
     const auto* item = appRunning_ ? desktop_.application.statusBarItem() : nullptr;
     if (!item || !item->menu()) return nullptr;

@@ -6,6 +6,10 @@
 #include <iostream>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/common/plist_json.hpp"
+
 namespace floatmere::sim {
 
 ScriptLine parseScriptLine(const std::string& text) {
@@ -85,6 +89,19 @@ int scriptWindowNumber(const std::string& word) {
     if (v < 1 || v != std::floor(v) || v > std::numeric_limits<int>::max())
         throw ScriptError("bad window number \"" + word + "\"");
     return static_cast<int>(v);
+}
+
+PlistValue scriptValue(const ScriptLine& line) {
+    if (!line.json) throw ScriptError("expected = and a JSON value");
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(*line.json);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw ScriptError("bad JSON value: " + std::string(e.what()));
+    }
+    auto converted = PlistJson::fromJson(parsed, PlistJson::Invalid::fail);
+    if (!converted.value) throw ScriptError("JSON value has no property-list form: " + converted.error);
+    return *converted.value;
 }
 
 std::vector<ScriptLine> readScript(const std::string& path) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/plist_value.hpp"
+
 namespace floatmere::sim {
 
 struct ScriptLine {
@@ -32,6 +34,9 @@ ScriptLine parseScriptLine(const std::string& text);
 double scriptNumber(const std::string& word);
 // A PiP window's number: a whole number from 1 on.
 int scriptWindowNumber(const std::string& word);
+// The line's value after =, as a property-list value; throws ScriptError when
+// there is none, it is not JSON, or it has no property-list form (null).
+PlistValue scriptValue(const ScriptLine& line);
 
 // Reads a whole script (a file, or "-" for standard input).
 std::vector<ScriptLine> readScript(const std::string& path);
