@@ -277,6 +277,17 @@ private:
 
 }  // namespace
 
+// Adds the view to the container with its four edges on the container's.
+static void pinToEdges(NSView* content, NSView* container) {
+    [container addSubview:content];
+    [NSLayoutConstraint activateConstraints:@[
+        [content.leadingAnchor constraintEqualToAnchor:container.leadingAnchor],
+        [content.trailingAnchor constraintEqualToAnchor:container.trailingAnchor],
+        [content.topAnchor constraintEqualToAnchor:container.topAnchor],
+        [content.bottomAnchor constraintEqualToAnchor:container.bottomAnchor],
+    ]];
+}
+
 }  // namespace floatmere::macos
 
 @implementation FloatmereBackgroundView {
@@ -288,13 +299,7 @@ private:
     if ((self = [super initWithFrame:NSZeroRect])) {
         _background = background;
         self.wantsLayer = YES;
-        [self addSubview:content];
-        [NSLayoutConstraint activateConstraints:@[
-            [content.leadingAnchor constraintEqualToAnchor:self.leadingAnchor],
-            [content.trailingAnchor constraintEqualToAnchor:self.trailingAnchor],
-            [content.topAnchor constraintEqualToAnchor:self.topAnchor],
-            [content.bottomAnchor constraintEqualToAnchor:self.bottomAnchor],
-        ]];
+        floatmere::macos::pinToEdges(content, self);
         if (_background.borderColor && _background.borderWidth > 0) _border = [CALayer layer];
     }
     return self;
@@ -381,14 +386,8 @@ private:
     NSView* content = floatmere::macos::ViewRenderer(targets).view(_content->body());
     NSView* container = self.view;
     for (NSView* old in [container.subviews copy]) [old removeFromSuperview];
-    [container addSubview:content];
     // The container takes the content's size, and the window follows it.
-    [NSLayoutConstraint activateConstraints:@[
-        [content.leadingAnchor constraintEqualToAnchor:container.leadingAnchor],
-        [content.trailingAnchor constraintEqualToAnchor:container.trailingAnchor],
-        [content.topAnchor constraintEqualToAnchor:container.topAnchor],
-        [content.bottomAnchor constraintEqualToAnchor:container.bottomAnchor],
-    ]];
+    floatmere::macos::pinToEdges(content, container);
     _targets = targets;
 }
 
