@@ -17,7 +17,7 @@ std::optional<std::int32_t> PiPLookup::pipAgentPID() const {
     return apps.front().processIdentifier;
 }
 
-std::optional<Rect> PiPLookup::readFrame(const AXElementRef& element) const {
+std::optional<Rect> PiPLookup::axFrame(const AXElementRef& element) const {
     const auto position = accessibility_.copyAttributeValue(element, "AXPosition");
     if (position.status != AXError::success) return std::nullopt;
     const auto size = accessibility_.copyAttributeValue(element, "AXSize");
@@ -27,10 +27,6 @@ std::optional<Rect> PiPLookup::readFrame(const AXElementRef& element) const {
     if (position.value) frame.origin = position.value->pointValue().value_or(Point{});
     if (size.value) frame.size = size.value->sizeValue().value_or(Size{});
     return frame;
-}
-
-std::optional<Rect> PiPLookup::axFrame(const AXElementRef& element) const {
-    return readFrame(element);
 }
 
 std::optional<PiPWindow> PiPLookup::pipWindow(Point at) const {
@@ -48,7 +44,7 @@ std::optional<PiPWindow> PiPLookup::pipWindow(Point at) const {
     }
 
     for (const auto& window : *list) {
-        const auto frame = readFrame(window);
+        const auto frame = axFrame(window);
         if (!frame || !frame->contains(at)) continue;
         if (frame->width() > kMinimumWidth && frame->height() > kMinimumHeight)
             return PiPWindow{window, *frame};

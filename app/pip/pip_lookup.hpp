@@ -29,6 +29,7 @@ public:
         : workspace_(workspace), accessibility_(accessibility), log_(log) {}
 
     std::optional<std::int32_t> pipAgentPID() const;
+    // Position and size of an element; none when either read fails.
     std::optional<Rect> axFrame(const AXElementRef& element) const;
     // The agent's first window containing the point (half-open) that is wider
     // than 60 and taller than 40.
@@ -38,13 +39,8 @@ public:
     // the position value cannot be made; the stamp stays.
     void moveWindow(const AXElementRef& element, Point origin, double now) const;
 
-    Accessibility& accessibility() const { return accessibility_; }
-    Log& log() const { return log_; }
 
 private:
-    // Position and size of an element; none when either read fails.
-    std::optional<Rect> readFrame(const AXElementRef& element) const;
-
     const Workspace& workspace_;
     Accessibility& accessibility_;
     Log& log_;
