@@ -39,7 +39,6 @@ public:
     // the position value cannot be made; the stamp stays.
     void moveWindow(const AXElementRef& element, Point origin, double now) const;
 
-
 private:
     const Workspace& workspace_;
     Accessibility& accessibility_;
