@@ -405,7 +405,6 @@ public:
 };
 
 inline constexpr double kSquareStatusItemLength = -2.0;
-inline constexpr double kVariableStatusItemLength = -1.0;
 
 class Application {
 public:

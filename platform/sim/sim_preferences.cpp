@@ -49,7 +49,7 @@ std::string SimPreferences::suitePath(const std::string& home, const std::string
 
 std::shared_ptr<PreferencesDomain> SimPreferences::suite(const std::string& name) {
     // As NSUserDefaults: no suite for the application's own identifier.
-    if (suitesUnavailable || name.empty() || name == kAppBundleIdentifier) return nullptr;
+    if (name.empty() || name == kAppBundleIdentifier) return nullptr;
     auto& domain = suites_[name];
     if (!domain) domain = std::make_shared<SimPreferencesDomain>(suitePath(home_, name));
     return domain;

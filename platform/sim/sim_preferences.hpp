@@ -46,8 +46,6 @@ public:
     // Where a suite's file lives under the home folder.
     static std::string suitePath(const std::string& home, const std::string& name);
 
-    bool suitesUnavailable = false;
-
 private:
     std::string home_;
     SimPreferencesDomain standard_;
