@@ -88,6 +88,10 @@ SimWindow* SimAgent::windowAt(Point p) {
     return nullptr;
 }
 
+void SimAgent::restartPaths() {
+    for (auto& w : windows_) w.path = {w.frame};
+}
+
 std::optional<Rect> SimAgent::shownFrame(const SimWindow& w) const {
     if (!w.open) return std::nullopt;
     const double p = w.duration > 0 ? (clock_.now() - w.openedAt) / w.duration : 1.0;

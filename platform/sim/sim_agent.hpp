@@ -63,6 +63,9 @@ public:
     // The open window under a point (global display space), front first.
     SimWindow* windowAt(Point p);
 
+    // Every window's path starts again from where it is.
+    void restartPaths();
+
     // What the window server shows now; none for a closed window.
     std::optional<Rect> shownFrame(const SimWindow& window) const;
 

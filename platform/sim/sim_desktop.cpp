@@ -39,6 +39,11 @@ std::int32_t SimDesktop::startAgent() {
     return pid;
 }
 
+void SimDesktop::applicationEnded() {
+    clock.cancelAll();
+    events.processEnded();
+}
+
 void SimDesktop::quitAgent() {
     if (const auto old = agent.pid()) workspace.terminated(*old);
     agent.quit();

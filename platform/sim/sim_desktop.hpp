@@ -30,6 +30,9 @@ public:
     // the application), or quits and its windows vanish.
     std::int32_t startAgent();
     void quitAgent();
+    // The application's process has ended: nothing it scheduled runs any
+    // more, and its event tap leaves the session's stream.
+    void applicationEnded();
 
     std::string home;
     SimClock clock;

@@ -184,8 +184,7 @@ void ScenarioRunner::execute(const ScriptLine& line) {
 void ScenarioRunner::launch() {
     appRunning_ = true;
     // A fresh process: paths are drawn from launch on.
-    for (const auto& w : desktop_.agent.windows())
-        if (auto* window = desktop_.agent.window(w.number)) window->path = {window->frame};
+    desktop_.agent.restartPaths();
     desktop_.application.setEventLoop([this] {
         if (!lines_ || next_ >= lines_->size()) return false;
         // What the launch (or the last step's aftermath) wrote shows before
@@ -195,10 +194,8 @@ void ScenarioRunner::launch() {
         return true;
     });
     runFloatmere(desktop_.platform());
-    // The process has ended: nothing it scheduled runs any more.
     desktop_.application.setEventLoop(nullptr);
-    desktop_.clock.cancelAll();
-    desktop_.events.processEnded();
+    desktop_.applicationEnded();
     appRunning_ = false;
 }
 
