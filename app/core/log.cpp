@@ -1,6 +1,5 @@
 #include "app/core/log.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,14 +17,20 @@ void Log::write(const std::string& message) {
     const std::string line = LogFormat::isoDate(clock_.now()) + " " + message + "\n";
     const std::string& path = url();
 
-    // "r+" opens an existing file for writing and never creates one.
-    if (std::FILE* file = std::fopen(path.c_str(), "r+b")) {
-        if (std::fseek(file, 0, SEEK_END) == 0) std::fwrite(line.data(), 1, line.size(), file);
-        std::fclose(file);
+    // An existing file is opened for appending only, so a file the user made
+    // write-only still gets its lines. Appending would create a missing file
+    // in place, so a missing one takes the atomic road below instead.
+    std::error_code status;
+    const auto type = std::filesystem::status(path, status).type();
+    if (type != std::filesystem::file_type::not_found) {
+        // Whatever cannot be opened (or looked at) is left alone, with its content.
+        if (status) return;
+        if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
+            std::fwrite(line.data(), 1, line.size(), file);
+            std::fclose(file);
+        }
         return;
     }
-    // An existing file that cannot be opened is left alone, with its content.
-    if (errno != ENOENT) return;
 
     // First line: written whole to a temporary file that then takes the log's
     // place. A missing Library/Logs folder makes this fail; nothing is created.

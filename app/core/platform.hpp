@@ -91,6 +91,9 @@ enum class AXError : std::int32_t {
 class AXElement {
 public:
     virtual ~AXElement() = default;
+    // CFEqual: the same element of the same process, however each reference
+    // was obtained (two reads of a window list give distinct references).
+    virtual bool isSameElement(const AXElement& other) const = 0;
 };
 using AXElementRef = std::shared_ptr<const AXElement>;
 
@@ -260,6 +263,9 @@ public:
     virtual std::unique_ptr<Event> copy(const Event& event) = 0;
     // Posts the event into the stream at the given tap location.
     virtual void post(EventTapLocation location, const Event& event) = 0;
+    // Whether the left mouse button is held down now, in the combined state
+    // of every source posting to the user's session.
+    virtual bool leftButtonDown() const = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -74,6 +74,9 @@ void DragController::tapDisabled() {
         return;
     }
     log_.write("event tap was disabled by the system; Accessibility permission missing, left off");
+    // The rest of this press never reaches us: a held press is dropped and a
+    // drag ends where the window last went, with nothing stored.
+    state_ = Idle{};
     if (tap_ && !permissionRecheck_)
         permissionRecheck_ = clock_.scheduleRepeating(kPermissionRecheckInterval,
                                                       [this](Timer& timer) { recheckPermission(timer); });

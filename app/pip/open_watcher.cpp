@@ -1,5 +1,6 @@
 #include "app/pip/open_watcher.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -86,6 +87,7 @@ OpenWatcher::OpenWatcher(const Platform& platform, PiPLookup& lookup, Placement&
     : clock_(platform.clock),
       workspace_(platform.workspace),
       accessibility_(platform.accessibility),
+      events_(platform.events),
       windowServer_(platform.windowServer),
       screens_(platform.screens),
       lookup_(lookup),
@@ -118,19 +120,7 @@ void OpenWatcher::attach(bool placeExisting) {
     const auto pid = lookup_.pipAgentPID();
     if (!pid || *pid == observedPID_) return;
     const auto application = accessibility_.applicationElement(*pid);
-
-    // Existing windows are placed once per agent process, even when the
-    // observer has to be retried: a retry must not move them again.
-    if (placeExisting && placedExistingFor_ != *pid) {
-        placedExistingFor_ = *pid;
-        const auto windows = accessibility_.copyAttributeValue(application, "AXWindows");
-        if (windows.status == AXError::success && windows.value) {
-            if (const auto* list = windows.value->elementList()) {
-                const auto elements = *list;
-                for (const auto& window : elements) windowCreated(window);
-            }
-        }
-    }
+    if (placeExisting) placeWindows(*pid, application);
 
     AXError status = AXError::failure;
     auto created = accessibility_.createObserver(*pid, &OpenWatcher::observerCallback, status);
@@ -141,7 +131,32 @@ void OpenWatcher::attach(bool placeExisting) {
 
     observer_ = std::move(created);
     observedPID_ = *pid;
+    // From now on the observer reports every new window.
+    placedFor_ = 0;
+    placed_.clear();
     log_.write("watching PIPAgent (pid " + std::to_string(*pid) + ") for new PiP windows");
+}
+
+// While the observer cannot be made, each attempt reads the windows again: a
+// window that opened meanwhile, with nobody watching, is placed by the next
+// one, and a window already placed is never moved a second time.
+void OpenWatcher::placeWindows(std::int32_t pid, const AXElementRef& application) {
+    if (placedFor_ != pid) {
+        placedFor_ = pid;
+        placed_.clear();
+    }
+    const auto windows = accessibility_.copyAttributeValue(application, "AXWindows");
+    if (windows.status != AXError::success || !windows.value) return;
+    const auto* list = windows.value->elementList();
+    if (!list) return;
+    for (const auto& window : *list) {
+        const bool seen = std::any_of(placed_.begin(), placed_.end(), [&](const AXElementRef& placed) {
+            return placed->isSameElement(*window);
+        });
+        if (seen) continue;
+        placed_.push_back(window);
+        windowCreated(window);
+    }
 }
 
 void OpenWatcher::observerCallback(AXObserver&, const AXElementRef& element,
@@ -157,8 +172,11 @@ void OpenWatcher::notification(const std::string& name, const AXElementRef& elem
         lastEvent_ = now;
         return;
     }
-    // A move or resize after a quiet spell is how some new windows show up.
-    if (name == "AXWindowCreated" || now - lastEvent_ > kQuietGap) windowCreated(element);
+    // A move or resize after a quiet spell is how some new windows show up,
+    // unless the left button is down: then it is the user moving or resizing
+    // a window through the agent.
+    if (name == "AXWindowCreated" || (now - lastEvent_ > kQuietGap && !events_.leftButtonDown()))
+        windowCreated(element);
     lastEvent_ = now;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/log.hpp"
 #include "app/core/platform.hpp"
@@ -56,10 +57,13 @@ private:
     static void observerCallback(AXObserver& observer, const AXElementRef& element,
                                  const std::string& notification, void* context);
     void tick(Opening& opening, Timer& timer);
+    // Treats the agent's windows as newly opened, except those already placed.
+    void placeWindows(std::int32_t pid, const AXElementRef& application);
 
     Clock& clock_;
     Workspace& workspace_;
     Accessibility& accessibility_;
+    const Events& events_;
     WindowServer& windowServer_;
     const Screens& screens_;
     PiPLookup& lookup_;
@@ -68,7 +72,11 @@ private:
 
     std::unique_ptr<AXObserver> observer_;
     std::int32_t observedPID_ = 0;
-    std::int32_t placedExistingFor_ = 0;  // agent process whose existing windows were placed
+    // Until the observer is attached, the windows of the agent process
+    // `placedFor` that were already treated as new: a retry places only the
+    // others.
+    std::int32_t placedFor_ = 0;
+    std::vector<AXElementRef> placed_;
     std::shared_ptr<Timer> timer_;
     double lastEvent_ = kDistantPast;
     bool placing_ = false;

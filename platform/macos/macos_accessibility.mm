@@ -22,6 +22,11 @@ public:
 
     AXUIElementRef ref() const { return ref_; }
 
+    bool isSameElement(const AXElement& other) const override {
+        const auto* mac = dynamic_cast<const MacAXElement*>(&other);
+        return mac && CFEqual(ref_, mac->ref_);
+    }
+
 private:
     AXUIElementRef ref_;
 };

@@ -13,6 +13,7 @@ public:
     void enableTap(const EventTapRef& tap, bool enable) override;
     std::unique_ptr<Event> copy(const Event& event) override;
     void post(EventTapLocation location, const Event& event) override;
+    bool leftButtonDown() const override;
 };
 
 }  // namespace floatmere::macos

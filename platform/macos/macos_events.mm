@@ -118,4 +118,8 @@ void MacEvents::post(EventTapLocation location, const Event& event) {
     if (mac && mac->ref()) CGEventPost(static_cast<CGEventTapLocation>(location), mac->ref());
 }
 
+bool MacEvents::leftButtonDown() const {
+    return CGEventSourceButtonState(kCGEventSourceStateCombinedSessionState, kCGMouseButtonLeft);
+}
+
 }  // namespace floatmere::macos

@@ -11,6 +11,10 @@ namespace {
 class SimElement final : public AXElement {
 public:
     SimElement(std::int32_t pid, int window) : pid(pid), window(window) {}
+    bool isSameElement(const AXElement& other) const override {
+        const auto* e = dynamic_cast<const SimElement*>(&other);
+        return e && e->pid == pid && e->window == window;
+    }
     std::int32_t pid;
     int window;  // 0: the application element
 };

@@ -80,6 +80,8 @@ void SimEvents::inject(EventType type, Point location) {
     if (type == EventType::leftMouseDown || type == EventType::leftMouseUp)
         event.setIntegerValueField(kMouseEventClickStateField, 1);
     pointer_ = location;
+    if (type == EventType::leftMouseDown) buttonDown_ = true;
+    if (type == EventType::leftMouseUp) buttonDown_ = false;
     enter(std::move(event), EventTapLocation::hid);
 }
 

@@ -59,6 +59,7 @@ public:
     void enableTap(const EventTapRef& tap, bool enable) override;
     std::unique_ptr<Event> copy(const Event& event) override;
     void post(EventTapLocation location, const Event& event) override;
+    bool leftButtonDown() const override { return buttonDown_; }
 
     // The user's mouse: a left-button event (down, dragged or up) at the
     // current time enters the stream where hardware events do.
@@ -108,6 +109,7 @@ private:
     std::deque<Queued> queue_;
     bool running_ = false;
     Point pointer_;
+    bool buttonDown_ = false;  // the user's left button, as the last press or release left it
     std::function<void(const ReceivedEvent&)> receiver_;
     std::vector<ReceivedEvent> received_;
 };

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -22,6 +27,45 @@ std::string slurp(const fs::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+// Keeps a file from being opened for anything but appending while it lives:
+// for its owner a write-only mode does; the superuser opens whatever the mode
+// says, but the append-only attribute refuses it the same way.
+class AppendOnly {
+public:
+    explicit AppendOnly(const fs::path& file) : file_(file) {
+        fs::permissions(file_, fs::perms::owner_write);
+        if (opensForReadingAndWriting()) setAppendAttribute(true);
+    }
+    ~AppendOnly() {
+        setAppendAttribute(false);
+        fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+
+    // False where neither could be arranged.
+    bool held() const { return !opensForReadingAndWriting(); }
+
+private:
+    bool opensForReadingAndWriting() const {
+        const int fd = ::open(file_.c_str(), O_RDWR);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    }
+    void setAppendAttribute(bool on) const {
+        const int fd = ::open(file_.c_str(), O_RDONLY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+
+    fs::path file_;
+};
 
 class LogTest : public ::testing::Test {
 protected:
@@ -75,4 +119,15 @@ TEST_F(LogTest, ExistingPathThatCannotBeOpenedIsLeftIntact) {
     ASSERT_TRUE(fs::is_directory(file()));
     EXPECT_EQ(slurp(file() / "keep"), "content");
     EXPECT_EQ(std::distance(fs::directory_iterator(home.dir() / "Library/Logs"), fs::directory_iterator{}), 1);
+}
+
+TEST_F(LogTest, AFileThatCannotBeReadIsStillAppendedTo) {
+    log.write("one");
+    {
+        const AppendOnly appendOnly(file());
+        if (!appendOnly.held()) GTEST_SKIP() << "nothing here keeps a file from being read";
+        desktop.clock.advance(1);
+        log.write("two");
+    }
+    EXPECT_EQ(slurp(file()), "2025-03-14T09:26:53Z one\n2025-03-14T09:26:54Z two\n");
 }

@@ -86,6 +86,19 @@ TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActed
     }
 }
 
+TEST_F(OpenWatcherTest, MovesAndResizesWhileTheButtonIsDownAreTheUsers) {
+    const int window = open(Rect(300, 200, 480, 270));
+    desktop.events.inject(EventType::leftMouseDown, {700, 800});
+    for (const char* name : {"AXWindowMoved", "AXWindowResized"}) {
+        desktop.clock.advance(2.0);
+        watcher->notification(name, element(window));
+        EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << name;
+    }
+    EXPECT_EQ(openedLines(), 0u);
+    watcher->notification("AXWindowCreated", element(window));
+    EXPECT_EQ(openedLines(), 1u);
+}
+
 TEST_F(OpenWatcherTest, TheFirstMoveEverCountsAsANewWindow) {
     const int window = open(Rect(300, 200, 480, 270));
     watcher->notification("AXWindowMoved", element(window));
@@ -224,6 +237,21 @@ TEST_F(OpenWatcherTest, RetriedAttachPlacesExistingWindowsOnlyOnce) {
     for (const auto& line : logLines()) placed += line.rfind("PiP opened at ", 0) == 0;
     EXPECT_EQ(placed, 1u);
     EXPECT_EQ(logLines().back(), "watching PIPAgent (pid 412) for new PiP windows");
+}
+
+TEST_F(OpenWatcherTest, RetriedAttachPlacesWindowsOpenedSinceTheLastAttempt) {
+    open(Rect(100, 100, 320, 180));
+    desktop.accessibility.observerCreationFails = true;
+    watcher->attach(true);
+    desktop.clock.advance(2.0);
+    open(Rect(700, 400, 320, 180));
+    watcher->attach(true);
+    desktop.accessibility.observerCreationFails = false;
+    watcher->attach(true);
+    EXPECT_EQ(linesStartingWith("PiP opened at "),
+              (std::vector<std::string>{
+                  "PiP opened at (100.0, 100.0, 320.0, 180.0), soft true, target (100.0, 100.0)",
+                  "PiP opened at (700.0, 400.0, 320.0, 180.0), soft true, target (700.0, 400.0)"}));
 }
 
 TEST_F(OpenWatcherTest, AttachFailuresAreSilent) {
