@@ -370,7 +370,8 @@ TEST_F(ControllerTest, TapSwitchedOffWithoutThePermissionStaysOffUntilItReturns)
     EXPECT_FALSE(desktop.events.tapEnabled());
     EXPECT_EQ(logMessages().back(),
               "event tap was disabled by the system; Accessibility permission missing, left off");
-    EXPECT_NE(pending(controller), nullptr);
+    // The rest of the press will never be seen: it is dropped.
+    EXPECT_TRUE(isIdle(controller));
 
     // While it is off, the user's events go straight to the windows.
     desktop.events.inject(down, {50, 50});
@@ -392,7 +393,7 @@ TEST_F(ControllerTest, TapSwitchedOffWithoutThePermissionStaysOffUntilItReturns)
     // The check stops once the tap is back.
     desktop.clock.advance(10);
     EXPECT_EQ(logMessages().size(), lines + 1);
-    EXPECT_NE(pending(controller), nullptr);
+    EXPECT_TRUE(isIdle(controller));
 }
 
 TEST_F(ControllerTest, ANoticeWithThePermissionBackEndsTheCheck) {
