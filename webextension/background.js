@@ -45,9 +45,25 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
     return result;
   }
 
+  // Every frame of every page asks when it starts, and each exchange starts
+  // a host process: requests that arrive while a read waits its turn share
+  // that read.
+  let waitingRead = null;
+
+  function read() {
+    if (!waitingRead) {
+      waitingRead = queue.then(() => {
+        waitingRead = null;
+        return sync(null);
+      });
+      queue = waitingRead.catch(() => {});
+    }
+    return waitingRead;
+  }
+
   api.runtime.onMessage.addListener((message, _sender, sendResponse) => {
     if (message?.kind === "settings") {
-      enqueue(null).then(sendResponse);
+      read().then(sendResponse);
       return true;
     }
     if (message?.kind === "set") {

@@ -108,7 +108,7 @@ describe("with the host installed", () => {
 
   test("a switch in the popup is stored by the host and survives a browser restart", async () => {
     let popup = await openPopup(browser);
-    assert.deepEqual(await popupState(popup), { hostReachable: true, switches: allOn });
+    assert.deepEqual(await popupState(popup), { notes: [], switches: allOn });
     await popup.click('input[name="pipButton"]');
     const stored = await until(() => storedSettings(home) ?? undefined, "the host to store the switch");
     assert.deepEqual(stored, { pipButton: false });
@@ -121,7 +121,10 @@ describe("with the host installed", () => {
     await browser.close();
     browser = await launchBrowser(home);
     popup = await openPopup(browser);
-    assert.deepEqual(await popupState(popup), { hostReachable: true, switches: { ...allOn, pipButton: false } });
+    assert.deepEqual(await popupState(popup), {
+      notes: [],
+      switches: { ...allOn, pipButton: false },
+    });
     page = await openVideoPage(browser, server.url);
     await hover(page, "main");
     assert.equal(await pipButton(page), null, "a page after the restart shows the button");
@@ -143,7 +146,7 @@ describe("without the host", () => {
 
   test("the extension works on its defaults and the popup says the host is missing", async () => {
     const popup = await openPopup(browser);
-    assert.deepEqual(await popupState(popup), { hostReachable: false, switches: allOn });
+    assert.deepEqual(await popupState(popup), { notes: ["host-status"], switches: allOn });
     const page = await openVideoPage(browser, server.url);
     await hover(page, "main");
     assert.ok(await pipButton(page), "no button on the defaults");
@@ -157,7 +160,10 @@ describe("without the host", () => {
 
     installHost(home);
     popup = await openPopup(browser);
-    assert.deepEqual(await popupState(popup), { hostReachable: true, switches: { ...allOn, pipShortcut: false } });
+    assert.deepEqual(await popupState(popup), {
+      notes: [],
+      switches: { ...allOn, pipShortcut: false },
+    });
     assert.deepEqual(storedSettings(home), { pipShortcut: false });
   });
 });

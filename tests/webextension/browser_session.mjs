@@ -100,9 +100,11 @@ export async function openPopup(browser) {
   return page;
 }
 
+// The popup's visible notes (the host's and the browser's lines) and its
+// switches.
 export async function popupState(page) {
   return page.evaluate(() => ({
-    hostReachable: document.getElementById("host-status").hidden,
+    notes: [...document.querySelectorAll(".note, .warning")].filter((note) => !note.hidden).map((note) => note.id),
     switches: Object.fromEntries(
       [...document.querySelectorAll('input[role="switch"]')].map((input) => [input.name, input.checked]),
     ),
