@@ -41,7 +41,8 @@ describe("with the host installed", () => {
     page = await openVideoPage(browser, server.url);
   });
   after(async () => {
-    await browser?.close();
+    // After a failed restart the browser is already gone.
+    await browser?.close().catch(() => {});
     removeHome(home);
   });
 
@@ -140,7 +141,7 @@ describe("without the host", () => {
     browser = await launchBrowser(home);
   });
   after(async () => {
-    await browser?.close();
+    await browser?.close().catch(() => {});
     removeHome(home);
   });
 

@@ -15,7 +15,8 @@ import { extensionDir } from "./load_script.mjs";
 export const extensionId = "bkolhbbdpcoffoekgfmihgbgaeljfilk";
 const chromium = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const hostBinary = process.env.FLOATMERE_EXTENSION_HOST;
-const timeout = 15000;
+// Generous: a loaded machine starts Chromium slowly.
+const timeout = 30000;
 const groupFile =
   "Library/Group Containers/QX4TR8WM2K.com.quenwick.Floatmere/Library/Preferences/QX4TR8WM2K.com.quenwick.Floatmere.plist";
 
