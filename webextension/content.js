@@ -13,6 +13,8 @@
   FloatmerePipShortcut.start(() => settings.pipShortcut);
   const updateTabSwitch = FloatmereTabSwitch.start(() => settings.pipOnTabSwitch);
 
+  let answered = false;
+
   function apply(state) {
     if (!state?.settings) return;
     settings = state.settings;
@@ -20,7 +22,13 @@
     refreshButton();
   }
 
-  api.runtime.sendMessage({ kind: "settings" }).then(apply, () => {});
+  // The last settings published serve until the host's answer arrives, so
+  // that a feature the user turned off does not flash on while it is asked.
+  api.storage.local.get("state").then(({ state }) => answered || apply(state), () => {});
+  api.runtime.sendMessage({ kind: "settings" }).then((state) => {
+    answered = true;
+    apply(state);
+  }, () => {});
   api.storage.onChanged.addListener((changes, area) => {
     if (area === "local" && changes.state) apply(changes.state.newValue);
   });
