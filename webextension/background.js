@@ -39,26 +39,29 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
     return state;
   }
 
-  function enqueue(change) {
-    const result = queue.then(() => sync(change));
-    queue = result.catch(() => {});
-    return result;
-  }
-
   // Every frame of every page asks when it starts, and each exchange starts
   // a host process: requests that arrive while a read waits its turn share
-  // that read.
+  // that read. A change queued behind it makes later requests wait for the
+  // change.
   let waitingRead = null;
 
   function read() {
     if (!waitingRead) {
-      waitingRead = queue.then(() => {
-        waitingRead = null;
+      const result = queue.then(() => {
+        if (waitingRead === result) waitingRead = null;
         return sync(null);
       });
-      queue = waitingRead.catch(() => {});
+      waitingRead = result;
+      queue = result.catch(() => {});
     }
     return waitingRead;
+  }
+
+  function change(name, value) {
+    waitingRead = null;
+    const result = queue.then(() => sync({ name, value }));
+    queue = result.catch(() => {});
+    return result;
   }
 
   api.runtime.onMessage.addListener((message, _sender, sendResponse) => {
@@ -67,7 +70,7 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
       return true;
     }
     if (message?.kind === "set") {
-      enqueue({ name: message.name, value: message.value }).then(sendResponse);
+      change(message.name, message.value).then(sendResponse);
       return true;
     }
     return false;
