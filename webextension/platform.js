@@ -1,0 +1,50 @@
+// The one place where browsers differ for this extension: the API namespace,
+// the native host messages go to, and what the engine lets an extension do
+// with Picture in Picture.
+"use strict";
+
+var FloatmerePlatform = (() => {
+  const api = globalThis.browser ?? globalThis.chrome;
+
+  // Safari delivers native messages to the app extension the web extension
+  // ships in; the other browsers start the host their manifest names.
+  const isSafari = api.runtime.getURL("").startsWith("safari-web-extension:");
+  const hostName = isSafari ? "com.quenwick.Floatmere.Extension" : "com.quenwick.floatmere";
+
+  function sendToHost(message) {
+    return api.runtime.sendNativeMessage(hostName, message);
+  }
+
+  // Whether the engine lets an extension open Picture in Picture for a
+  // video at all: Firefox keeps it to its own controls.
+  function canOpenPictureInPicture() {
+    return "requestPictureInPicture" in (globalThis.HTMLVideoElement?.prototype ?? {});
+  }
+
+  // Whether the engine opens Picture in Picture when the user leaves a tab
+  // for a page that asks for it: through the video's automatic Picture in
+  // Picture, or by sending the media session's "enterpictureinpicture"
+  // action. An engine that does not know the action refuses a handler for
+  // it; the probe clears the calling document's handler, so it belongs in
+  // the extension's own pages, never in a web page.
+  function canOpenOnTabSwitch() {
+    if (!canOpenPictureInPicture()) return false;
+    if ("autoPictureInPicture" in HTMLVideoElement.prototype) return true;
+    const session = globalThis.navigator?.mediaSession;
+    if (!session) return false;
+    try {
+      session.setActionHandler("enterpictureinpicture", null);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  // Option-P on a Mac, Alt-P elsewhere: the same key, named as the keyboard
+  // names it.
+  function shortcutLabel() {
+    return /^Mac/.test(globalThis.navigator?.platform ?? "") ? "⌥P" : "Alt+P";
+  }
+
+  return { api, isSafari, hostName, sendToHost, canOpenPictureInPicture, canOpenOnTabSwitch, shortcutLabel };
+})();

@@ -1,0 +1,30 @@
+// The popup: a switch per feature, drawn from the settings in force, and a
+// line when the native host is missing or the browser does not allow a
+// feature.
+"use strict";
+
+(() => {
+  const { api } = FloatmerePlatform;
+  const switches = [...document.querySelectorAll('input[role="switch"]')];
+
+  function show(state) {
+    for (const input of switches) {
+      input.checked = state.settings[input.name];
+      input.disabled = false;
+    }
+    document.getElementById("host-status").hidden = state.hostReachable;
+  }
+
+  document.getElementById("shortcut").textContent = FloatmerePlatform.shortcutLabel();
+  const canOpen = FloatmerePlatform.canOpenPictureInPicture();
+  document.getElementById("unsupported").hidden = canOpen;
+  document.getElementById("tab-switch-unsupported").hidden = !canOpen || FloatmerePlatform.canOpenOnTabSwitch();
+
+  for (const input of switches) {
+    input.disabled = true;
+    input.addEventListener("change", () => {
+      api.runtime.sendMessage({ kind: "set", name: input.name, value: input.checked }).then(show);
+    });
+  }
+  api.runtime.sendMessage({ kind: "settings" }).then(show);
+})();

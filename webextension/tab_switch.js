@@ -1,0 +1,62 @@
+// Picture in Picture on tab switch. Where the engine honours a video's
+// automatic Picture in Picture, the playing video is marked for it; where it
+// sends the media session's "enterpictureinpicture" action on leaving the
+// tab, the extension answers it. Both wait for a video to play, so pages
+// without one keep their media session as it is.
+"use strict";
+
+var FloatmereTabSwitch = (() => {
+  const marked = new WeakSet();
+  let enteredOnLeave = null;
+  let handlesAction = false;
+  let isEnabled = () => false;
+
+  function enterOnLeave() {
+    const video = FloatmerePageVideos.mainVideo();
+    if (!video || !FloatmerePageVideos.isPlaying(video) || document.pictureInPictureElement) return;
+    video.requestPictureInPicture().then(
+      () => {
+        enteredOnLeave = video;
+      },
+      () => {},
+    );
+  }
+
+  function update() {
+    const on = isEnabled();
+    for (const video of document.querySelectorAll("video")) {
+      if (!("autoPictureInPicture" in video)) break;
+      if (on && FloatmerePageVideos.isPlaying(video)) {
+        video.autoPictureInPicture = true;
+        marked.add(video);
+      } else if (!on && marked.has(video)) {
+        video.autoPictureInPicture = false;
+        marked.delete(video);
+      }
+    }
+    if (on === handlesAction || !navigator.mediaSession) return;
+    if (on && ![...document.querySelectorAll("video")].some(FloatmerePageVideos.isPlaying)) return;
+    try {
+      navigator.mediaSession.setActionHandler("enterpictureinpicture", on ? enterOnLeave : null);
+      handlesAction = on;
+    } catch {
+      // The engine does not send this action.
+    }
+  }
+
+  // Follows the page's videos from now on; isEnabled tells whether the user
+  // wants the feature. Returns the update to call when that changes.
+  function start(enabled) {
+    isEnabled = enabled;
+    document.addEventListener("play", update, { capture: true });
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState !== "visible" || !enteredOnLeave) return;
+      // Coming back to the tab brings the video back into the page.
+      if (document.pictureInPictureElement === enteredOnLeave) document.exitPictureInPicture().catch(() => {});
+      enteredOnLeave = null;
+    });
+    return update;
+  }
+
+  return { start };
+})();
