@@ -134,7 +134,6 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
     }
 }
 
-
 // libplist parses nested arrays and dictionaries by recursion, and in a
 // binary property list it parses an object again for every reference to it.
 // Any program of the user can write a preferences file, so the shape of the
