@@ -25,8 +25,20 @@ bool deliverable(const PlistDictionary& settings) {
 }
 
 // One line on the error output, where the browser keeps what a host says.
+// Control characters (a NUL in a refused name, a line break in a path) are
+// written as \xHH, so that the line stays one readable line.
 void tell(int err, const std::string& what) {
-    const std::string line = "floatmere-extension: " + what + "\n";
+    std::string line = "floatmere-extension: ";
+    for (const char c : what) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            line += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789abcdef";
+        line += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+    }
+    line += '\n';
     // Nothing is left to tell a failure to.
     [[maybe_unused]] const auto written = ::write(err, line.data(), line.size());
 }

@@ -94,7 +94,9 @@ class HostTest(unittest.TestCase):
         self.assertEqual(len(replies), len(messages))
         for reply in replies:
             self.assertIsInstance(reply.get("error"), str, reply)
+        # One readable line each, whatever the error quotes.
         self.assertEqual(result.stderr.count(b"\n"), len(messages), result.stderr)
+        self.assertNotIn(b"\x00", result.stderr)
         return replies
 
     def leftovers(self, folder=None):
