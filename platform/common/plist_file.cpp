@@ -2,18 +2,18 @@
 
 #include <plist/plist.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
+#include <vector>
 
 namespace floatmere::plistfile {
 
@@ -134,6 +134,137 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
     }
 }
 
+// libplist parses nested arrays and dictionaries by recursion, and in a
+// binary property list it parses an object again for every reference to it.
+// Any program of the user can write a preferences file, so the shape of the
+// bytes is judged first, without recursing: nesting beyond kMaxDepth would
+// overflow the stack inside libplist, and a container referenced from many
+// places multiplies into more values than memory holds.
+
+std::uint64_t bigEndian(const unsigned char* bytes, unsigned width) {
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < width; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Whether a binary property list ("bplist00", objects, offset table, 32-byte
+// trailer) nests no deeper than kMaxDepth and stands for no more values than
+// it has bytes, a value counted once for every place that refers to it (a
+// file whose containers are not shared never comes near). A table that
+// points outside the file or refers in a circle is refused too.
+bool binaryShapeIsSound(const std::string& bytes) {
+    constexpr std::uint64_t kHeader = 8, kTrailer = 32;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint64_t length = bytes.size();
+    if (length < kHeader + kTrailer) return false;
+    const std::uint64_t end = length - kTrailer;  // where the objects and the offset table end
+    const unsigned char* trailer = data + end;
+    const unsigned offsetSize = trailer[6], refSize = trailer[7];
+    const std::uint64_t objects = bigEndian(trailer + 8, 8), top = bigEndian(trailer + 16, 8),
+                        table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
+    if (objects == 0 || top >= objects || table > end || (end - table) / offsetSize < objects) return false;
+
+    struct References {
+        std::uint64_t first = 0;  // where the first reference starts
+        std::uint64_t count = 0;
+    };
+    // An array's or a set's references to its items, a dictionary's to its
+    // keys and then its values; none for other objects.
+    auto referencesOf = [&](std::uint64_t object) -> std::optional<References> {
+        const std::uint64_t offset = bigEndian(data + table + object * offsetSize, offsetSize);
+        if (offset < kHeader || offset >= end) return std::nullopt;
+        const unsigned kind = data[offset] >> 4;
+        constexpr unsigned kArray = 0xA, kSet = 0xC, kDictionary = 0xD;
+        if (kind != kArray && kind != kSet && kind != kDictionary) return References{};
+        std::uint64_t count = data[offset] & 0x0F;
+        std::uint64_t position = offset + 1;
+        if (count == 0x0F) {  // the count follows as an integer object
+            if (position >= end || (data[position] >> 4) != 0x1) return std::nullopt;
+            const unsigned width = 1u << (data[position] & 0x0F);
+            if (width > 8 || end - position - 1 < width) return std::nullopt;
+            count = bigEndian(data + position + 1, width);
+            position += 1 + width;
+        }
+        if (count > end) return std::nullopt;
+        const std::uint64_t references = kind == kDictionary ? 2 * count : count;
+        if ((end - position) / refSize < references) return std::nullopt;
+        return References{position, references};
+    };
+
+    // A depth-first walk with an explicit path; each object is walked once
+    // and remembered by how many levels and values it holds.
+    enum : std::uint8_t { unseen, onPath, walked };
+    std::vector<std::uint8_t> state(objects, unseen);
+    std::vector<std::uint16_t> levels(objects);
+    std::vector<std::uint64_t> values(objects);
+    struct Step {
+        std::uint64_t object;
+        References references;
+        std::uint64_t next;
+    };
+    std::vector<Step> path;
+    auto enter = [&](std::uint64_t object) {
+        if (path.size() > static_cast<std::size_t>(kMaxDepth)) return false;
+        const auto references = referencesOf(object);
+        if (!references) return false;
+        state[object] = onPath;
+        levels[object] = 1;
+        values[object] = 1;
+        path.push_back({object, *references, 0});
+        return true;
+    };
+    // Adds a walked child's levels and values to the object at the path's end.
+    auto fold = [&](std::uint64_t child) {
+        const std::uint64_t parent = path.back().object;
+        levels[parent] = std::max<std::uint16_t>(levels[parent], levels[child] + 1);
+        values[parent] = std::min(values[parent] + values[child], length + 1);
+    };
+    if (!enter(top)) return false;
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next == step.references.count) {
+            const std::uint64_t done = step.object;
+            state[done] = walked;
+            path.pop_back();
+            if (!path.empty()) fold(done);
+            continue;
+        }
+        const std::uint64_t child =
+            bigEndian(data + step.references.first + step.next++ * refSize, refSize);
+        if (child >= objects || state[child] == onPath) return false;
+        if (state[child] == unseen) {
+            if (!enter(child)) return false;
+        } else {
+            // Walked before at another place: its deepest value must fit here too.
+            if (path.size() + levels[child] - 1 > static_cast<std::size_t>(kMaxDepth)) return false;
+            fold(child);
+        }
+    }
+    return values[top] <= length;
+}
+
+// Whether an XML property list's arrays and dictionaries nest no deeper than
+// kMaxDepth, judged by its tags alone.
+bool xmlNestingIsShallow(const std::string& bytes) {
+    int open = 0;
+    for (auto at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
+        if (bytes.compare(at, 6, "<array") == 0 || bytes.compare(at, 5, "<dict") == 0) {
+            const auto close = bytes.find('>', at);
+            if (close == std::string::npos) return true;  // not XML: libplist refuses it
+            if (bytes[close - 1] != '/' && ++open > kMaxDepth + 1) return false;
+        } else if (bytes.compare(at, 7, "</array") == 0 || bytes.compare(at, 6, "</dict") == 0) {
+            --open;
+        }
+    }
+    return true;
+}
+
+// Why a call on `path` failed, from errno.
+std::string failureOn(const std::string& path, int error) {
+    return path + ": " + std::strerror(error);
+}
+
 }  // namespace
 
 std::string groupPreferencesPath(const std::string& home, const std::string& group) {
@@ -142,6 +273,8 @@ std::string groupPreferencesPath(const std::string& home, const std::string& gro
 
 std::optional<PlistValue> parse(const std::string& bytes) {
     if (bytes.empty()) return std::nullopt;
+    const bool binary = bytes.compare(0, 6, "bplist") == 0;
+    if (binary ? !binaryShapeIsSound(bytes) : !xmlNestingIsShallow(bytes)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
@@ -163,44 +296,78 @@ std::string encodeBinary(const PlistValue& value) {
 }
 
 ReadResult read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(path, ec);
-        return {exists ? ReadStatus::unreadable : ReadStatus::missing, PlistDictionary{}};
+    // Not blocking: a FIFO put in the file's place must not hold the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {ReadStatus::missing, PlistDictionary{}, {}};
+        return {ReadStatus::failed, PlistDictionary{}, failureOn(path, errno)};
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::string error =
+            S_ISDIR(info.st_mode) ? failureOn(path, EISDIR) : path + ": not a regular file";
+        ::close(fd);
+        return {ReadStatus::failed, PlistDictionary{}, error};
+    }
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return {ReadStatus::failed, PlistDictionary{}, failureOn(path, error)};
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     auto value = parse(bytes);
-    if (!value) return {ReadStatus::unreadable, PlistDictionary{}};
-    return {ReadStatus::ok, std::move(*value)};
+    if (!value) return {ReadStatus::unreadable, PlistDictionary{}, {}};
+    return {ReadStatus::ok, std::move(*value), {}};
 }
 
 bool writeAtomically(const std::string& path, const PlistValue& value, Durability durability) {
+    std::string failure;
+    return writeAtomically(path, value, durability, failure);
+}
+
+bool writeAtomically(const std::string& path, const PlistValue& value, Durability durability,
+                     std::string& failure) {
     const std::string bytes = encodeBinary(value);
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
         path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        failure = failureOn(temporary, errno);
+        return false;
+    }
+    int error = 0;
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            // A file-size limit shows here as EFBIG where SIGXFSZ is ignored.
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
         written += static_cast<size_t>(n);
     }
     // Synced before the rename, so that a crash leaves the old file or the
     // whole new one, never an empty one.
-    const bool synced = durability == Durability::flushed || ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    std::error_code ec;
-    if (written != bytes.size() || !synced || !closed) {
-        std::filesystem::remove(temporary, ec);
+    if (error == 0 && durability == Durability::synced && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        failure = failureOn(path, errno);
+        ::unlink(temporary.c_str());
         return false;
     }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
+    if (error != 0) {
+        failure = failureOn(temporary, error);
+        ::unlink(temporary.c_str());
         return false;
     }
     return true;

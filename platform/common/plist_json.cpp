@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "app/core/log_format.hpp"
 
@@ -90,7 +91,93 @@ private:
     std::string error_;
 };
 
+// Builds property-list values from the events of nlohmann's SAX parser.
+// Values without a property-list form are left out where they stand; in an
+// object the last occurrence of a key decides, as in a parsed tree, even
+// when it is left out.
+class OmittingBuilder final : public nlohmann::json_sax<json> {
+public:
+    std::optional<PlistValue> result() { return std::move(root_); }
+
+    bool null() override { return put(std::nullopt); }
+    bool boolean(bool value) override { return put(PlistValue(value)); }
+    bool number_integer(number_integer_t value) override { return put(PlistValue(std::int64_t{value})); }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return put(std::nullopt);
+        return put(PlistValue(static_cast<std::int64_t>(value)));
+    }
+    bool number_float(number_float_t value, const string_t&) override { return put(PlistValue(value)); }
+    bool string(string_t& value) override { return put(PlistValue(std::move(value))); }
+    bool binary(binary_t&) override { return put(std::nullopt); }  // never in JSON text
+
+    bool start_object(std::size_t) override { return start(PlistDictionary{}); }
+    bool start_array(std::size_t) override { return start(PlistArray{}); }
+    bool key(string_t& key) override {
+        if (skipped_ == 0) open_.back().key = std::move(key);
+        return true;
+    }
+    bool end_object() override { return end(); }
+    bool end_array() override { return end(); }
+
+    bool parse_error(std::size_t, const std::string&, const json::exception&) override {
+        root_.reset();
+        return false;
+    }
+
+private:
+    struct Open {
+        PlistValue container;
+        std::string key;  // in a dictionary: the key of the value read next
+    };
+
+    bool start(PlistValue container) {
+        // Below kMaxDepth only the depth is counted: nothing of it is built.
+        if (skipped_ > 0 || open_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+            if (skipped_++ == 0) put(std::nullopt);
+            return true;
+        }
+        open_.push_back({std::move(container), {}});
+        return true;
+    }
+
+    bool end() {
+        if (skipped_ > 0) {
+            --skipped_;
+            return true;
+        }
+        PlistValue done = std::move(open_.back().container);
+        open_.pop_back();
+        return put(std::move(done));
+    }
+
+    bool put(std::optional<PlistValue> value) {
+        if (skipped_ > 0) return true;
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return true;
+        }
+        Open& parent = open_.back();
+        if (auto* array = parent.container.arrayValue()) {
+            if (value) array->push_back(std::move(*value));
+        } else if (auto* dict = parent.container.dictionaryValue()) {
+            dict->erase(parent.key);
+            if (value) dict->emplace(parent.key, std::move(*value));
+        }
+        return true;
+    }
+
+    std::vector<Open> open_;
+    std::size_t skipped_ = 0;  // containers open below kMaxDepth
+    std::optional<PlistValue> root_;
+};
+
 }  // namespace
+
+std::optional<PlistValue> parseOmitting(const std::string& text) {
+    OmittingBuilder builder;
+    if (!json::sax_parse(text, &builder)) return std::nullopt;
+    return builder.result();
+}
 
 Conversion fromJson(const nlohmann::json& json, Invalid invalid) {
     Converter converter(invalid);

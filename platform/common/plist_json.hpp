@@ -34,6 +34,13 @@ struct Conversion {
 
 Conversion fromJson(const nlohmann::json& json, Invalid invalid = Invalid::fail);
 
+// JSON text straight to property-list values, as fromJson with Invalid::omit
+// converts its parsed tree, but without building that tree: nesting deeper
+// than kMaxDepth is skipped as it is read, so memory stays bounded by the
+// text however deep it nests. None when the text is not JSON (strictly: one
+// value, valid UTF-8) or its root has no property-list form.
+std::optional<PlistValue> parseOmitting(const std::string& text);
+
 nlohmann::json toJson(const PlistValue& value);
 
 // The text forms on their own.

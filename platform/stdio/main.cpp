@@ -103,7 +103,10 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "--manifest")
         return printManifest({args.begin() + 1, args.end()}, argc > 0 ? argv[0] : "");
     // A browser that goes away closes the pipe: the failed write ends the
-    // host, not a signal.
+    // host, not a signal. Likewise a file-size limit fails the write of the
+    // settings (EFBIG), which is answered, instead of killing the host
+    // mid-write.
     std::signal(SIGPIPE, SIG_IGN);
-    return NativeHost::serve(STDIN_FILENO, STDOUT_FILENO, homeDirectory());
+    std::signal(SIGXFSZ, SIG_IGN);
+    return NativeHost::serve(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, homeDirectory());
 }

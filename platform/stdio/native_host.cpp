@@ -1,19 +1,77 @@
 #include "platform/stdio/native_host.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "extension/safari_web_extension_handler.hpp"
-#include "platform/common/plist_json.hpp"
 #include "platform/common/plist_file.hpp"
+#include "platform/common/plist_json.hpp"
 #include "platform/stdio/file_preferences_domain.hpp"
 #include "platform/stdio/native_messaging.hpp"
 
 namespace floatmere::stdio::NativeHost {
 
+namespace {
+
+// Room in a reply for an "error" text of the handler's longest, each byte
+// escaped as JSON at worst (\u00XX), with its key and separators.
+constexpr std::size_t kErrorRoom = 6 * SafariWebExtensionHandler::kMaxErrorLength + 16;
+
+bool deliverable(const PlistDictionary& settings) {
+    return replyText({{"settings", PlistValue(settings)}}).size() + kErrorRoom <=
+           NativeMessaging::kMaxReplyLength;
+}
+
+// One line on the error output, where the browser keeps what a host says.
+// Control characters (a NUL in a refused name, a line break in a path) are
+// written as \xHH, so that the line stays one readable line.
+void tell(int err, const std::string& what) {
+    std::string line = "floatmere-extension: ";
+    for (const char c : what) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            line += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789abcdef";
+        line += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+    }
+    line += '\n';
+    // Nothing is left to tell a failure to.
+    [[maybe_unused]] const auto written = ::write(err, line.data(), line.size());
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Handles one request against the domain opened afresh for it.
+std::string answer(const std::string& body, int err, const std::optional<std::string>& home) {
+    std::optional<FilePreferencesDomain> suite;
+    std::string unavailable;
+    if (!home)
+        unavailable = "the user's home folder is unknown";
+    else if (!isFolder(home->empty() ? "/" : *home))
+        unavailable = "the home folder " + *home + " does not exist";
+    else
+        suite.emplace(plistfile::groupPreferencesPath(*home, SafariWebExtensionHandler::kSuiteName));
+    PreferencesDomain* domain = suite && suite->readable() ? &*suite : nullptr;
+    const PlistDictionary reply = SafariWebExtensionHandler::handleRequest(message(body), domain, deliverable);
+    const std::string why = suite ? suite->failure() : unavailable;
+    if (auto error = reply.find("error"); error != reply.end())
+        tell(err, *error->second.stringValue() + (why.empty() ? "" : " (" + why + ")"));
+    else if (!why.empty())
+        tell(err, why);
+    return replyText(reply);
+}
+
+}  // namespace
+
 std::optional<PlistValue> message(const std::string& body) {
-    const auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return std::nullopt;
-    return PlistJson::fromJson(json, PlistJson::Invalid::omit).value;
+    return PlistJson::parseOmitting(body);
 }
 
 std::string replyText(const PlistDictionary& reply) {
@@ -22,7 +80,7 @@ std::string replyText(const PlistDictionary& reply) {
     return PlistJson::toJson(reply).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-int serve(int in, int out, const std::optional<std::string>& home) {
+int serve(int in, int out, int err, const std::optional<std::string>& home) {
     std::string body;
     for (;;) {
         switch (NativeMessaging::readFrame(in, body)) {
@@ -32,20 +90,14 @@ int serve(int in, int out, const std::optional<std::string>& home) {
             case NativeMessaging::FrameStatus::truncated:
                 return 0;
             case NativeMessaging::FrameStatus::tooLong:
+                tell(err, "refused a message longer than 64 MiB, the longest a host accepts");
+                return 1;
             case NativeMessaging::FrameStatus::failed:
                 return 1;
         }
-        std::string reply;
-        {
-            // The domain is opened afresh for each request and holds its lock
-            // only while the request is handled, not while the reply is sent.
-            std::optional<FilePreferencesDomain> suite;
-            if (home)
-                suite.emplace(
-                    plistfile::groupPreferencesPath(*home, SafariWebExtensionHandler::kSuiteName));
-            reply = replyText(
-                SafariWebExtensionHandler::handleRequest(message(body), suite ? &*suite : nullptr));
-        }
+        // The domain holds its lock only while the request is handled, not
+        // while the reply is sent.
+        const std::string reply = answer(body, err, home);
         if (!NativeMessaging::writeFrame(out, reply)) return 1;
     }
 }

@@ -12,9 +12,10 @@ namespace floatmere::stdio::NativeHost {
 
 // The message a frame carries: its JSON as property-list values. JSON's null
 // has no property-list form and is left out where it stands (a null setting is
-// a value that is not a boolean, a null "type" no type); none when the body is
-// not JSON or is null itself. What is left is the handler's to judge: anything
-// but an object reads.
+// a value that is not a boolean, a null "type" no type), as is nesting deeper
+// than the JSON mapping allows, which is skipped while parsing; none when the
+// body is not JSON or is null itself. What is left is the handler's to judge:
+// anything but an object reads.
 std::optional<PlistValue> message(const std::string& body);
 
 // The reply frame's text: JSON with dates, data and non-finite numbers in
@@ -22,10 +23,12 @@ std::optional<PlistValue> message(const std::string& body);
 std::string replyText(const PlistDictionary& reply);
 
 // Answers the frames read from `in` on `out`, against the application group's
-// domain under `home` (none: the domain cannot be opened). Returns the
+// domain under `home` (none: the domain cannot be opened; the home folder
+// itself is never created). What went wrong with a request, and a frame
+// refused for its length, are told on `err`, one line each. Returns the
 // process's exit status: 0 once the input ends, also inside a frame; 1 when a
 // frame declares more than the longest message (its body is not read),
 // reading fails or a reply cannot be written.
-int serve(int in, int out, const std::optional<std::string>& home);
+int serve(int in, int out, int err, const std::optional<std::string>& home);
 
 }  // namespace floatmere::stdio::NativeHost

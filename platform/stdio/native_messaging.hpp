@@ -14,6 +14,10 @@ inline constexpr const char* kHostName = "com.quenwick.floatmere";
 // to a host.
 inline constexpr std::uint32_t kMaxMessageLength = 64u * 1024 * 1024;
 
+// The longest reply a browser accepts from a host (Chromium and Firefox
+// alike); a longer one makes it close the connection.
+inline constexpr std::uint32_t kMaxReplyLength = 1024u * 1024;
+
 enum class FrameStatus {
     message,    // a whole frame was read
     end,        // the input ended before a frame began

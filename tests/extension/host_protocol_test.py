@@ -14,6 +14,7 @@ import datetime
 import json
 import os
 import plistlib
+import resource
 import struct
 import subprocess
 import sys
@@ -23,6 +24,7 @@ import unittest
 HOST = ""
 GROUP = "QX4TR8WM2K.com.quenwick.Floatmere"
 MAX_LENGTH = 64 * 1024 * 1024
+MAX_REPLY = 1024 * 1024  # what Chromium and Firefox accept from a host
 
 
 def frame(message):
@@ -34,6 +36,24 @@ def set_message(settings):
     return {"type": "set", "settings": settings}
 
 
+def binary_plist(objects, top=0):
+    """A binary property list of the given encoded objects, which refer to
+    each other by 4-byte indexes."""
+    data = b"bplist00"
+    offsets = []
+    for encoded in objects:
+        offsets.append(len(data))
+        data += encoded
+    table = len(data)
+    data += b"".join(struct.pack(">I", offset) for offset in offsets)
+    return data + bytes(6) + bytes([4, 4]) + struct.pack(">QQQ", len(objects), top, table)
+
+
+def nested_arrays(depth):
+    """Arrays `depth` deep in a binary property list, each the next one's only item."""
+    return binary_plist([b"\xa1" + struct.pack(">I", i + 1) for i in range(depth)] + [b"\xa0"])
+
+
 def parse_replies(data):
     replies = []
     while data:
@@ -41,6 +61,8 @@ def parse_replies(data):
         body = data[4:4 + length]
         if len(body) != length:
             raise AssertionError("reply frame cut short")
+        if length > MAX_REPLY:
+            raise AssertionError(f"a reply of {length} bytes, more than a browser accepts")
         replies.append(json.loads(body.decode("utf-8")))
         data = data[4 + length:]
     return replies
@@ -61,6 +83,26 @@ class HostTest(unittest.TestCase):
     def run_host(self, data, args=(), stdin=None, stdout=None):
         return subprocess.run([HOST, *args], input=data, stdin=stdin, stdout=stdout or subprocess.PIPE,
                               stderr=subprocess.PIPE, env={**os.environ, "HOME": self.home}, timeout=120)
+
+    def exchange_failing(self, *messages, preexec_fn=None):
+        """One host process; every reply carries an "error", which standard
+        error tells too. Returns the replies."""
+        result = subprocess.run([HOST], input=b"".join(frame(m) for m in messages), capture_output=True,
+                                env={**os.environ, "HOME": self.home}, preexec_fn=preexec_fn, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        replies = parse_replies(result.stdout)
+        self.assertEqual(len(replies), len(messages))
+        for reply in replies:
+            self.assertIsInstance(reply.get("error"), str, reply)
+        # One readable line each, whatever the error quotes.
+        self.assertEqual(result.stderr.count(b"\n"), len(messages), result.stderr)
+        self.assertNotIn(b"\x00", result.stderr)
+        return replies
+
+    def leftovers(self, folder=None):
+        """Files of the folder other than the property list and its lock."""
+        names = set(os.listdir(folder or self.folder))
+        return names - {GROUP + ".plist", GROUP + ".plist.lock"}
 
     def exchange(self, *messages, args=()):
         """One host process, one frame per message; returns the replies."""
@@ -187,6 +229,159 @@ class HostTest(unittest.TestCase):
             self.assertEqual(self.raw(f"{self.plist}.corrupt-{n}"), junk)
             self.assertSameTyped(self.stored(), {"extensionSettings": {"a": True}})
         self.assertEqual(self.raw(f"{self.plist}.corrupt-1"), b"not a property list")
+
+    # -- faults
+
+    def test_a_set_that_cannot_be_stored_answers_what_is_stored_and_why(self):
+        def size_limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        big = {f"setting-{i}": True for i in range(1000)}
+        # A file-size limit stands in for a full disk: the write fails
+        # (SIGXFSZ does not end the host) and leaves no temporary file.
+        self.store({"extensionSettings": {"a": True}})
+        original = self.raw()
+        replies = self.exchange_failing(set_message(big), preexec_fn=size_limit)
+        self.assertEqual(replies[0]["settings"], {"a": True})
+        self.assertEqual(self.raw(), original)
+        self.assertEqual(self.leftovers(), set())
+        # Within the limit the same host stores as ever.
+        self.assertEqual(self.settings_of(set_message({"b": True})), [{"a": True, "b": True}])
+
+    def test_preferences_folder_that_cannot_be_made(self):
+        # The folder a symbolic link to nowhere: no lock, no write, and a read
+        # of nothing stored.
+        os.makedirs(os.path.dirname(self.folder))
+        os.symlink(os.path.join(self.home, "nowhere", "at all"), self.folder)
+        self.assertEqual(self.settings_of({}), [{}])
+        self.assertEqual([r["settings"] for r in self.exchange_failing(set_message({"a": True}))], [{}])
+
+    @unittest.skipIf(os.geteuid() == 0, "permissions do not hold for root")
+    def test_read_only_preferences_folder(self):
+        self.store({"extensionSettings": {"a": True}})
+        os.chmod(self.folder, 0o555)
+        self.addCleanup(os.chmod, self.folder, 0o755)
+        self.assertEqual([r["settings"] for r in self.exchange_failing(set_message({"b": True}))], [{"a": True}])
+        self.assertEqual(self.stored(), {"extensionSettings": {"a": True}})
+
+    def test_preferences_path_that_is_a_folder(self):
+        os.makedirs(os.path.join(self.plist, "inside"))
+        replies = self.exchange_failing({}, set_message({"a": True}))
+        self.assertEqual([reply["settings"] for reply in replies], [{}, {}])
+        self.assertEqual(os.listdir(self.plist), ["inside"])
+        self.assertEqual(self.leftovers(), set())
+
+    def test_implausibly_deep_or_self_multiplying_files_are_corrupt(self):
+        os.makedirs(self.folder)
+        # What libplist would recurse into until the stack ran out, or parse
+        # again for every reference: 2 ** 60 values from 60 arrays.
+        doubling = binary_plist([b"\xa2" + struct.pack(">II", i + 1, i + 1) for i in range(60)] + [b"\x09"])
+        deep_xml = (b'<?xml version="1.0"?><plist version="1.0">' + b"<array>" * 100000 + b"</array>" * 100000
+                    + b"</plist>")
+        for n, (name, junk) in enumerate((("binary", nested_arrays(100000)), ("doubling", doubling),
+                                          ("xml", deep_xml)), start=1):
+            with self.subTest(name):
+                with open(self.plist, "wb") as f:
+                    f.write(junk)
+                self.assertEqual(self.settings_of({}), [{}])
+                self.assertEqual(self.settings_of(set_message({"a": True})), [{"a": True}])
+                self.assertEqual(self.raw(f"{self.plist}.corrupt-{n}"), junk)
+                self.assertSameTyped(self.stored(), {"extensionSettings": {"a": True}})
+
+    def test_names_holding_nul_are_refused_whole(self):
+        self.store({"extensionSettings": {"a": True}})
+        original = self.raw()
+        reply = self.exchange_failing(set_message({"b": True, "a\u0000x": True, "a\u0000y": False}))[0]
+        self.assertEqual(reply["settings"], {"a": True})
+        self.assertIn("a\u0000", reply["error"])
+        self.assertIn("NUL", reply["error"])
+        self.assertEqual(self.raw(), original)
+
+    def test_every_reply_fits_what_a_browser_accepts(self):
+        # A set that would pass the bound is refused whole; one that stays
+        # within it is stored.
+        long_names = {f"{i:06d}" + "n" * 1000: True for i in range(900)}
+        self.assertEqual(self.settings_of(set_message(long_names)), [long_names])
+        more = {f"more-{i:06d}" + "n" * 1000: False for i in range(200)}
+        reply = self.exchange_failing(set_message(more))[0]
+        self.assertEqual(reply["settings"], long_names)
+        self.assertEqual(self.stored(), {"extensionSettings": long_names})
+        # Written by someone else, too large to send at all.
+        self.store({"extensionSettings": dict(long_names, text="t" * MAX_REPLY)})
+        replies = self.exchange_failing({}, set_message({"a": True}))
+        self.assertEqual([set(reply) for reply in replies], [{"error"}, {"error"}])
+        self.assertNotIn("a", self.stored()["extensionSettings"])
+
+    def test_symbolic_link_is_written_through_to_its_target(self):
+        elsewhere = os.path.join(self.home, "elsewhere")
+        os.makedirs(elsewhere)
+        os.makedirs(self.folder)
+        target = os.path.join(elsewhere, "settings.plist")
+        with open(target, "wb") as f:
+            plistlib.dump({"extensionSettings": {"a": True}, "appKey": 5}, f, fmt=plistlib.FMT_BINARY)
+        os.symlink(target, self.plist)
+        self.assertEqual(self.settings_of(set_message({"b": False})), [{"a": True, "b": False}])
+        self.assertEqual(os.readlink(self.plist), target)
+        with open(target, "rb") as f:
+            self.assertEqual(plistlib.load(f), {"extensionSettings": {"a": True, "b": False}, "appKey": 5})
+        self.assertEqual(os.listdir(elsewhere), ["settings.plist"])
+        # A corrupt target is kept aside beside itself.
+        with open(target, "wb") as f:
+            f.write(b"junk")
+        self.assertEqual(self.settings_of(set_message({"c": True})), [{"c": True}])
+        self.assertEqual(self.raw(target + ".corrupt-1"), b"junk")
+        # A link to nothing is not written through: nothing is created where it points.
+        os.remove(target)
+        self.assertEqual([r["settings"] for r in self.exchange_failing(set_message({"a": True}))], [{}])
+        self.assertEqual(sorted(os.listdir(elsewhere)), ["settings.plist.corrupt-1"])
+        self.assertTrue(os.path.islink(self.plist))
+
+    def test_deep_json_is_skipped_while_parsing(self):
+        depth = 8 * 1024 * 1024  # its parsed tree would take more than a gigabyte
+        body = b'{"type": "set", "settings": {"a": true, "deep": ' + b"[" * depth + b"]" * depth + b"}}"
+        work = os.path.join(self.home, "work")
+        os.makedirs(work)
+        with open(os.path.join(work, "in"), "wb") as f:
+            f.write(frame(body))
+        with open(os.path.join(work, "in"), "rb") as stdin, open(os.path.join(work, "out"), "wb") as out:
+            process = subprocess.Popen([HOST], stdin=stdin, stdout=out, env={**os.environ, "HOME": self.home})
+            _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual(process.returncode, 0)
+        self.assertEqual(parse_replies(self.raw(os.path.join(work, "out"))), [{"settings": {"a": True}}])
+        self.assertLess(usage.ru_maxrss * 1024, 400 * 1024 * 1024)
+
+    def test_frame_refused_for_its_length_says_why(self):
+        result = self.run_host(struct.pack("=I", MAX_LENGTH + 1))
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertIn(b"64 MiB", result.stderr)
+
+    def test_home_folder_that_does_not_exist_is_not_made(self):
+        home = os.path.join(self.home, "gone")
+        result = subprocess.run([HOST], input=frame({}) + frame(set_message({"a": True})), capture_output=True,
+                                env={**os.environ, "HOME": home}, timeout=120)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual([reply["settings"] for reply in parse_replies(result.stdout)], [{}, {}])
+        self.assertTrue(all("error" in reply for reply in parse_replies(result.stdout)))
+        self.assertIn(home.encode(), result.stderr)
+        self.assertFalse(os.path.exists(home))
+        # Under a home that exists, the group container's folders are made.
+        os.makedirs(home)
+        result = subprocess.run([HOST], input=frame(set_message({"a": True})), capture_output=True,
+                                env={**os.environ, "HOME": home}, timeout=120)
+        self.assertEqual(parse_replies(result.stdout), [{"settings": {"a": True}}])
+
+    def test_temporary_files_of_killed_writers_are_removed(self):
+        gone = subprocess.Popen(["true"])
+        gone.wait()
+        self.store({"extensionSettings": {"a": True}})
+        stale = f"{self.plist}.tmp.{gone.pid}.0"
+        alive = f"{self.plist}.tmp.{os.getpid()}.0"
+        other = f"{self.plist}.tmp.notes"
+        for name in (stale, alive, other):
+            with open(name, "wb") as f:
+                f.write(b"partial")
+        self.assertEqual(self.settings_of({}), [{"a": True}])
+        self.assertEqual(self.leftovers(), {os.path.basename(alive), os.path.basename(other)})
 
     # -- framing
 

@@ -93,6 +93,31 @@ TEST(PlistJsonFromJson, NestingBeyondTheLimitHasNoForm) {
     EXPECT_EQ(depth, PlistJson::kMaxDepth - 1);
 }
 
+TEST(PlistJsonParseOmitting, AgreesWithConvertingTheParsedTree) {
+    const auto nested = [](int depth, const std::string& inner) {
+        return std::string(depth, '[') + inner + std::string(depth, ']');
+    };
+    const std::string texts[] = {
+        "true", "-7", "9223372036854775808", "2.5e3", R"("text")", "null", "[]", "{}",
+        R"([1, null, 2, {"a": null}])",
+        R"({"type": "set", "settings": {"a": true, "b": null, "c": 18446744073709551615}})",
+        // The last occurrence of a key decides, also when it is left out.
+        R"({"a": true, "a": false, "b": true, "b": null, "c": 1, "c": )" + nested(300, "1") + "}",
+        nested(PlistJson::kMaxDepth, "true"),
+        nested(PlistJson::kMaxDepth + 1, "true"),
+        R"({"a": )" + nested(PlistJson::kMaxDepth + 5, R"({"x": [1]})") + R"(, "b": [true]})",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        EXPECT_EQ(PlistJson::parseOmitting(text),
+                  PlistJson::fromJson(json::parse(text), PlistJson::Invalid::omit).value);
+    }
+    for (const std::string text : {"", "nonsense", "[1, 2", "{\"a\": \xff}", "[1] 2", "\"\xff\""}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(PlistJson::parseOmitting(text));
+    }
+}
+
 TEST(PlistJsonToJson, TextFormsAndKinds) {
     const struct {
         PlistValue value;

@@ -107,11 +107,79 @@ INSTANTIATE_TEST_SUITE_P(Requests, HandlerCase, ::testing::ValuesIn(kCases), [](
     return name;
 });
 
-TEST(HandlerWithoutSuite, ReadsEmptyAndAnswersWhatASetWouldStore) {
-    EXPECT_EQ(Handler::handleRequest(PlistValue(PlistDictionary{{"type", "get"}}), nullptr),
-              (PlistDictionary{{"settings", PlistDictionary{}}}));
-    EXPECT_EQ(Handler::handleRequest(setMessage(PlistDictionary{{"a", true}, {"b", "x"}}), nullptr),
-              (PlistDictionary{{"settings", PlistDictionary{{"a", true}}}}));
+TEST(HandlerWithoutSuite, ReadsEmptyAndSaysNothingCanBeStored) {
+    for (const auto& message : {PlistValue(PlistDictionary{{"type", "get"}}),
+                                setMessage(PlistDictionary{{"a", true}, {"b", "x"}})}) {
+        const auto reply = Handler::handleRequest(message, nullptr);
+        EXPECT_EQ(reply.at("settings"), PlistValue(PlistDictionary{}));
+        EXPECT_TRUE(reply.at("error").stringValue());
+    }
+}
+
+// A domain whose writes are lost, as when its file cannot be replaced.
+class ReadOnlyDomain final : public PreferencesDomain {
+public:
+    explicit ReadOnlyDomain(PlistDictionary contents) : contents_(std::move(contents)) {}
+    std::optional<PlistValue> object(const std::string& key) const override {
+        auto it = contents_.find(key);
+        return it == contents_.end() ? std::nullopt : std::optional<PlistValue>(it->second);
+    }
+    void setObject(const std::string&, const PlistValue&) override {}
+    void removeObject(const std::string&) override {}
+
+private:
+    PlistDictionary contents_;
+};
+
+TEST(HandlerFaults, AnswersWhatIsStoredAndWhyWhenASetIsNotStored) {
+    const PlistDictionary stored{{"a", true}};
+    const std::string nul("a\0x", 3);
+    const auto fitsTwo = [](const PlistDictionary& settings) { return settings.size() <= 2; };
+    const struct {
+        const char* name;
+        std::optional<PlistValue> stored;
+        PlistDictionary incoming;
+        Handler::Deliverable deliverable;
+        PlistDictionary reply;  // the reply's "settings"
+    } cases[] = {
+        {"write lost", stored, {{"b", true}}, nullptr, stored},
+        {"write lost, the stored value not a dictionary yet", PlistValue("x"), {}, nullptr, {}},
+        {"name holding a NUL", stored, {{"c", true}, {nul, true}}, nullptr, stored},
+        {"reply no longer deliverable", stored, {{"b", true}, {"c", true}}, fitsTwo, stored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlistDictionary contents;
+        if (c.stored) contents.emplace(Handler::kSettingsKey, *c.stored);
+        ReadOnlyDomain suite(contents);
+        const auto reply = Handler::handleRequest(setMessage(c.incoming), &suite, c.deliverable);
+        EXPECT_EQ(reply.at("settings"), PlistValue(c.reply));
+        ASSERT_TRUE(reply.count("error"));
+        EXPECT_LE(reply.at("error").stringValue()->size(), Handler::kMaxErrorLength);
+    }
+}
+
+TEST(HandlerFaults, NamesTheRefusedSettingCutShortAndStoresNothingOfTheRequest) {
+    floatmere::test::TempHome home;
+    sim::SimPreferences preferences(home.str());
+    auto suite = preferences.suite(Handler::kSuiteName);
+    const std::string name = "x" + std::string(1, '\0') + std::string(1000, 'y');
+    const auto reply =
+        Handler::handleRequest(setMessage(PlistDictionary{{"a", true}, {name, true}}), suite.get());
+    EXPECT_EQ(reply.at("settings"), PlistValue(PlistDictionary{}));
+    EXPECT_NE(reply.at("error").stringValue()->find(name.substr(0, 20)), std::string::npos);
+    EXPECT_LE(reply.at("error").stringValue()->size(), Handler::kMaxErrorLength);
+    EXPECT_EQ(preferences.groupDomain().writes(), 0);
+}
+
+TEST(HandlerFaults, StoredSettingsTooLargeToDeliverAreAnsweredWithAnErrorAlone) {
+    ReadOnlyDomain suite({{Handler::kSettingsKey, PlistDictionary{{"a", true}, {"b", true}}}});
+    const auto fitsOne = [](const PlistDictionary& settings) { return settings.size() <= 1; };
+    for (const auto& message : {PlistValue(PlistDictionary{}), setMessage(PlistDictionary{})}) {
+        const auto reply = Handler::handleRequest(message, &suite, fitsOne);
+        EXPECT_EQ(reply.size(), 1u);
+        EXPECT_TRUE(reply.at("error").stringValue());
+    }
 }
 
 TEST(HandlerSequence, EachRequestStartsFromWhatIsStored) {

@@ -27,3 +27,18 @@ TEST(PlistFile, ImplausiblyDeepNestingIsRefusedNotRecursedInto) {
     EXPECT_TRUE(plistfile::parse(plistfile::encodeBinary(nested(500))));
     EXPECT_FALSE(plistfile::parse(plistfile::encodeBinary(nested(1000))));
 }
+
+TEST(PlistFile, DepthIsJudgedAlikeBeforeAndAfterLibplistInBothFormats) {
+    const auto xml = [](int depth) {
+        std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0">)";
+        for (int i = 0; i < depth; ++i) text += "<array>";
+        text += "<true/>";
+        for (int i = 0; i < depth; ++i) text += "</array>";
+        return text + "</plist>";
+    };
+    EXPECT_TRUE(plistfile::parse(plistfile::encodeBinary(nested(512))));
+    EXPECT_FALSE(plistfile::parse(plistfile::encodeBinary(nested(513))));
+    EXPECT_EQ(plistfile::parse(xml(512)), std::optional<PlistValue>(nested(512)));
+    EXPECT_FALSE(plistfile::parse(xml(513)));
+    EXPECT_FALSE(plistfile::parse(xml(200000)));
+}
