@@ -25,15 +25,19 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
     }
     const hasPending = Object.keys(pending).length > 0;
     let stored = null;
+    let hostError = null;
     try {
       const reply = await sendToHost(hasPending ? { type: "set", settings: pending } : { type: "get" });
       stored = FloatmereSettings.fromReply(reply);
+      // The host answers what actually stands, and says why when a change
+      // could not be stored; the popup shows that reason.
+      if (typeof reply?.error === "string") hostError = reply.error;
     } catch {
       // The host is not installed, could not start or ended without answering.
     }
     const state = stored
-      ? { settings: FloatmereSettings.effective(stored, {}), hostReachable: true }
-      : { settings: FloatmereSettings.effective({}, pending), hostReachable: false };
+      ? { settings: FloatmereSettings.effective(stored, {}), hostReachable: true, hostError }
+      : { settings: FloatmereSettings.effective({}, pending), hostReachable: false, hostError };
     if (stored && hasPending) await storage.remove("pending");
     await storage.set({ state });
     return state;

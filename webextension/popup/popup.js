@@ -13,6 +13,9 @@
       input.disabled = false;
     }
     document.getElementById("host-status").hidden = state.hostReachable;
+    const error = document.getElementById("host-error");
+    error.hidden = !state.hostError;
+    error.textContent = state.hostError ? `Floatmere Extension could not save a change: ${state.hostError}` : "";
   }
 
   document.getElementById("shortcut").textContent = FloatmerePlatform.shortcutLabel();
