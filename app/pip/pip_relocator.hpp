@@ -49,7 +49,7 @@ private:
     void relocate(const std::vector<Screen>& screens);
 
     Clock& clock_;
-    const Screens& screens_;
+    Screens& screens_;
     const Events& events_;
     PiPLookup& lookup_;
     Placement& placement_;
