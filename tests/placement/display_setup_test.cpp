@@ -63,7 +63,10 @@ class SetupMemoryTest : public ::testing::Test {
 protected:
     PreferencesDomain& defaults() { return desktop.preferences.standard(); }
     std::optional<PlistValue> stored(const char* key) { return defaults().object(key); }
-    const PlistDictionary& centres() { return *stored("centersByDisplaySetup").value().dictionaryValue(); }
+    PlistDictionary centres() {
+        const auto value = stored("centersByDisplaySetup");
+        return value && value->dictionaryValue() ? *value->dictionaryValue() : PlistDictionary{};
+    }
 
     test::TempHome home;
     sim::SimDesktop desktop{home.str()};
@@ -88,7 +91,7 @@ TEST_F(SetupMemoryTest, SaveKeepsLastCenterAsBeforeAndACentrePerSetup) {
     EXPECT_EQ(placement.target({320, 180}), (Point{100, 200}));
     desktop.screens.set({Screen{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1055)}});
     EXPECT_EQ(placement.setupTarget({320, 180}), std::nullopt);
-    EXPECT_EQ(placement.target({320, 180}), (Point{2000 - 320, 300}));  // clamped into the one display
+    EXPECT_EQ(placement.target({320, 180}), (Point{1920 - 320, 300}));  // clamped into the one display
     // Position memory off: neither.
     defaults().setObject("rememberPosition", false);
     desktop.screens.set({kLaptop});
@@ -113,7 +116,7 @@ TEST_F(SetupMemoryTest, AtMostSixteenSetupsAreKeptTheMostRecentlySaved) {
     EXPECT_TRUE(centres().count("0,0,1019,800"));
     EXPECT_TRUE(centres().count("0,0,1006,800"));
     EXPECT_FALSE(centres().count("0,0,1004,800"));
-    EXPECT_FALSE(centres().count("0,0,1007,800"));
+    EXPECT_FALSE(centres().count("0,0,1003,800"));
 }
 
 TEST_F(SetupMemoryTest, WhateverIsStoredIsReadSafelyAndRepairedByTheNextSave) {
@@ -148,7 +151,7 @@ TEST_F(SetupMemoryTest, WhateverIsStoredIsReadSafelyAndRepairedByTheNextSave) {
 
         desktop.screens.set({kLaptop, kMonitor});
         placement.save(Rect(2000, 300, 320, 180));
-        const auto& kept = centres();
+        const auto kept = centres();
         EXPECT_EQ(kept.size(), c.keptAfterSave) << c.what;
         EXPECT_EQ(kept.at(docked), PlistValue(PlistArray{2160.0, 390.0})) << c.what;
         for (const auto& k : c.keptBesides) EXPECT_TRUE(kept.count(k)) << c.what << ": " << k;

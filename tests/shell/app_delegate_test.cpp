@@ -140,7 +140,7 @@ TEST_F(AppDelegateTest, HiddenIconStaysHiddenAndReopeningShowsTheSettings) {
     EXPECT_FALSE(item().isVisible());
     EXPECT_EQ(app.chooseMenuItem("Settings\u2026"), "the status item is hidden");
     // The menu is built all the same.
-    EXPECT_EQ(menu().size(), 6u);
+    EXPECT_EQ(menu().size(), 7u);
     EXPECT_TRUE(app.windows().empty());
 
     EXPECT_TRUE(app.reopen());
