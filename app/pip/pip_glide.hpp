@@ -26,7 +26,6 @@ public:
 
     // Glides `window` until its top-left corner is on `target`; returns at once.
     void start(const PiPWindow& window, Point target, bool soft, Done done);
-    bool running() const { return timer_ && timer_->isValid(); }
 
 private:
     struct Move;
