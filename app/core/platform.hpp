@@ -203,6 +203,9 @@ public:
     virtual std::vector<Screen> screens() const = 0;
     // The screen with the keyboard focus, if any.
     virtual std::optional<Screen> mainScreen() const = 0;
+    // The screen-parameters change notice, on the main thread. The system
+    // sends one for every step of a change, so one change can bring several.
+    virtual Subscription observeChanges(std::function<void()> handler) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -252,6 +255,8 @@ enum class EventTapLocation { hid = 0, session = 1, annotatedSession = 2 };
 class Events {
 public:
     virtual ~Events() = default;
+    // Where the pointer is now, in screen space (NSEvent mouseLocation).
+    virtual Point mouseLocation() const = 0;
     // An active tap at the head of the given location; none without the
     // Accessibility permission.
     virtual EventTapRef createTap(EventTapLocation location, std::uint64_t mask,
@@ -346,6 +351,9 @@ class ActionTarget {
 public:
     virtual ~ActionTarget() = default;
     virtual void performAction(const std::string& selector) = 0;
+    // Asked each time the menu is shown: whether the item with this action
+    // can be chosen now (validateMenuItem:).
+    virtual bool validateAction(const std::string& /*selector*/) { return true; }
 };
 
 struct MenuItem {

@@ -58,4 +58,19 @@ void PiPLookup::moveWindow(const AXElementRef& element, Point origin, double now
         accessibility_.setAttributeValue(element, "AXPosition", *value);
 }
 
+std::optional<PiPWindow> PiPLookup::openPiPWindow() const {
+    const auto pid = pipAgentPID();
+    if (!pid) return std::nullopt;
+    const auto windows = accessibility_.copyAttributeValue(accessibility_.applicationElement(*pid), "AXWindows");
+    const std::vector<AXElementRef>* list =
+        windows.status == AXError::success && windows.value ? windows.value->elementList() : nullptr;
+    if (!list) return std::nullopt;
+    for (const auto& window : *list) {
+        const auto frame = axFrame(window);
+        if (frame && frame->width() > kMinimumWidth && frame->height() > kMinimumHeight)
+            return PiPWindow{window, *frame};
+    }
+    return std::nullopt;
+}
+
 }  // namespace floatmere

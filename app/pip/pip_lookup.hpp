@@ -38,6 +38,10 @@ public:
     // `now`, then sets the window's top-left corner. Nothing is written when
     // the position value cannot be made; the stamp stays.
     void moveWindow(const AXElementRef& element, Point origin, double now) const;
+    // The agent's first window, in its window list's order, that is wider
+    // than 60 and taller than 40: the PiP window that is open. None, without
+    // a log line, when there is none or its windows cannot be read.
+    std::optional<PiPWindow> openPiPWindow() const;
 
 private:
     const Workspace& workspace_;

@@ -1,8 +1,10 @@
 #pragma once
-// Position memory: where the user last left a PiP window (its centre) and
-// where a newly opened one goes. Reads the preferences and the screens afresh
-// on every call and keeps nothing else.
+// Position memory: where the user last left a PiP window (its centre), on
+// any display setup and on each one, and where a newly opened one goes.
+// Reads the preferences and the screens afresh on every call and keeps
+// nothing else.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/core/platform.hpp"
@@ -11,6 +13,9 @@ namespace floatmere {
 
 class Placement {
 public:
+    // The display setups whose own centres are kept, most recently used first.
+    static constexpr std::size_t kMaximumSetups = 16;
+
     Placement(PreferencesDomain& defaults, const Screens& screens)
         : defaults_(defaults), screens_(screens) {}
 
@@ -19,13 +24,22 @@ public:
     // "rememberPosition" and "softOpening": true unless stored as false.
     bool remember() const;
     bool softOpening() const;
-    // Stores the frame's centre under "lastCenter" as [x, y].
+    // Stores the frame's centre under "lastCenter" as [x, y], and the same
+    // centre for the current display setup under "centersByDisplaySetup".
     void save(const Rect& frame);
-    // Top-left position for a new window of this size; none when position
-    // memory is off, nothing usable is stored, or there is no screen.
+    // Top-left position for a new window of this size: centred on the
+    // current setup's centre, or on "lastCenter" when the setup has none,
+    // kept inside one visible frame. None when position memory is off,
+    // nothing usable is stored, or there is no screen.
     std::optional<Point> target(Size size) const;
+    // The same, from the current setup's own centre only.
+    std::optional<Point> setupTarget(Size size) const;
 
 private:
+    std::optional<Point> lastCenter() const;
+    std::optional<Point> setupCenter(const std::string& key) const;
+    void rememberForSetup(const std::string& key, const PlistArray& point);
+
     PreferencesDomain& defaults_;
     const Screens& screens_;
 };

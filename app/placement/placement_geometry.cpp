@@ -1,11 +1,53 @@
 #include "app/placement/placement_geometry.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace floatmere::PlacementGeometry {
 
+namespace {
+
+double primaryHeight(const std::vector<Screen>& screens) {
+    return screens.empty() ? 0 : screens.front().frame.height();
+}
+
+double overlapArea(const Rect& a, const Rect& b) {
+    const double w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+double distance(Point p, const Rect& r) {
+    const double dx = std::max({r.minX() - p.x, 0.0, p.x - r.maxX()});
+    const double dy = std::max({r.minY() - p.y, 0.0, p.y - r.maxY()});
+    return std::hypot(dx, dy);
+}
+
+// Where a window's edge lies between the two ends of the room it has:
+// 0 at the low end, 1 at the high end; the middle when there is no room.
+double share(double start, double low, double room) {
+    if (!(room > 0)) return 0.5;
+    return std::clamp((start - low) / room, 0.0, 1.0);
+}
+
+}  // namespace
+
 Rect toDisplaySpace(const Rect& r, double primaryHeight) {
     return Rect(r.minX(), primaryHeight - r.maxY(), r.width(), r.height());
+}
+
+Point toDisplaySpace(Point p, double primaryHeight) { return Point{p.x, primaryHeight - p.y}; }
+
+std::vector<Rect> visibleFrames(const std::vector<Screen>& screens) {
+    std::vector<Rect> frames;
+    for (const auto& s : screens) frames.push_back(toDisplaySpace(s.visibleFrame, primaryHeight(screens)));
+    return frames;
+}
+
+std::vector<Rect> fullFrames(const std::vector<Screen>& screens) {
+    std::vector<Rect> frames;
+    for (const auto& s : screens) frames.push_back(toDisplaySpace(s.frame, primaryHeight(screens)));
+    return frames;
 }
 
 std::optional<Point> clampedOrigin(Point c, Size size, const std::vector<Rect>& frames) {
@@ -17,6 +59,55 @@ std::optional<Point> clampedOrigin(Point c, Size size, const std::vector<Rect>& 
     // flush with its right (bottom) edge.
     return Point{std::min(std::max(preferred.x, r.minX()), r.maxX() - size.width),
                  std::min(std::max(preferred.y, r.minY()), r.maxY() - size.height)};
+}
+
+double largestShareInside(const Rect& window, const std::vector<Rect>& frames) {
+    const double area = window.width() * window.height();
+    if (!(area > 0)) return 0;
+    double best = 0;
+    for (const auto& f : frames) best = std::max(best, overlapArea(window, f) / area);
+    return best;
+}
+
+std::optional<std::size_t> nearestFrame(Point p, const std::vector<Rect>& frames) {
+    std::optional<std::size_t> best;
+    double bestDistance = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        // Half-open, as everywhere: on a shared edge the frame that starts there.
+        if (frames[i].contains(p)) return i;
+        const double d = distance(p, frames[i]);
+        if (!best || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+std::optional<std::size_t> frameOf(const Rect& window, const std::vector<Rect>& frames) {
+    std::optional<std::size_t> best;
+    double bestArea = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const double area = overlapArea(window, frames[i]);
+        if (area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    return best ? best : nearestFrame(window.center(), frames);
+}
+
+Point keptInside(const Rect& window, const Rect& frame) {
+    return Point{std::min(std::max(window.minX(), frame.minX()), frame.maxX() - window.width()),
+                 std::min(std::max(window.minY(), frame.minY()), frame.maxY() - window.height())};
+}
+
+Point samePlace(const Rect& window, const Rect& from, const Rect& to) {
+    const double sx = share(window.minX(), from.minX(), from.width() - window.width());
+    const double sy = share(window.minY(), from.minY(), from.height() - window.height());
+    const Rect placed(to.minX() + sx * (to.width() - window.width()),
+                      to.minY() + sy * (to.height() - window.height()), window.width(), window.height());
+    return keptInside(placed, to);
 }
 
 }  // namespace floatmere::PlacementGeometry

@@ -1,20 +1,48 @@
 #pragma once
 // The pure geometry behind the opening target: screen-space conversion,
-// choosing a screen for a centre, clamping a window into it.
+// choosing a screen for a centre, clamping a window into it; and behind
+// moving a window between displays.
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "app/core/geometry.hpp"
+#include "app/core/platform.hpp"
 
 namespace floatmere::PlacementGeometry {
 
 // A screen-space rectangle in the global display space, given the height of
 // the primary screen's full frame.
 Rect toDisplaySpace(const Rect& screenRect, double primaryHeight);
+// A screen-space point in the global display space.
+Point toDisplaySpace(Point screenPoint, double primaryHeight);
+
+// The screens' visible frames, or full frames, in the global display space,
+// in screen-list order.
+std::vector<Rect> visibleFrames(const std::vector<Screen>& screens);
+std::vector<Rect> fullFrames(const std::vector<Screen>& screens);
 
 // Top-left of a window of `size` centred on `center`, kept inside one of the
 // visible frames (global display space, in screen-list order): the first that
 // contains the centre (half-open), else the first. None without frames.
 std::optional<Point> clampedOrigin(Point center, Size size, const std::vector<Rect>& visibleFrames);
+
+// The largest share of the window's area that lies inside one of the frames:
+// 0 when it lies in none, 1 when wholly inside one.
+double largestShareInside(const Rect& window, const std::vector<Rect>& frames);
+// The first frame that contains the point (half-open), else the one nearest
+// to it; on a tie the first. None without frames.
+std::optional<std::size_t> nearestFrame(Point p, const std::vector<Rect>& frames);
+// The frame that holds most of the window; with none of it inside any, the
+// nearest to its centre. None without frames.
+std::optional<std::size_t> frameOf(const Rect& window, const std::vector<Rect>& frames);
+// Top-left that keeps the window inside the frame, moving it as little as
+// possible; a window larger than the frame ends flush with its right
+// (bottom) edge.
+Point keptInside(const Rect& window, const Rect& frame);
+// Top-left of the window in `to` at the same relative place it has in
+// `from`: a window in the bottom-right corner of one frame lands in the
+// bottom-right corner of the other. Kept inside `to`.
+Point samePlace(const Rect& window, const Rect& from, const Rect& to);
 
 }  // namespace floatmere::PlacementGeometry

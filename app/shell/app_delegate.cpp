@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <variant>
 
 #include "app/shell/settings_view.hpp"
 
@@ -44,6 +45,14 @@ AppDelegate::AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Sett
       placement_(platform_.preferences.standard(), platform_.screens),
       controller_(platform_, lookup_, placement_, log_),
       watcher_(std::make_shared<OpenWatcher>(platform_, lookup_, placement_, log_)),
+      // The window is not moved under the user's hand, nor while it opens.
+      relocator_(std::make_shared<PiPRelocator>(platform_, lookup_, placement_, log_,
+                                                [this] {
+                                                    const auto& opening = watcher_->current();
+                                                    return !std::holds_alternative<DragController::Idle>(
+                                                               controller_.state()) ||
+                                                           (opening && opening->isValid());
+                                                })),
       settings_(std::move(settings)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -76,6 +85,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             self->settings_->setAccessibilityOK(self->platform_.accessibility.isProcessTrusted());
         }
     }));
+
+    relocator_->start();
 
     if (trustedAtLaunch && controller_.start()) {
         watcher_->start();
@@ -124,6 +135,13 @@ void AppDelegate::performAction(const std::string& selector) {
         showSettings();
     else if (selector == "toggleEnabled")
         toggleEnabled();
+    else if (selector == "bringPiPHere")
+        relocator_->bringHere();
+}
+
+bool AppDelegate::validateAction(const std::string& selector) {
+    if (selector != "bringPiPHere") return true;
+    return platform_.accessibility.isProcessTrusted() && relocator_->hasWindow();
 }
 
 void AppDelegate::showSettings() {
@@ -170,6 +188,12 @@ void AppDelegate::rebuildMenu() {
     freeDragging.target = this;
     freeDragging.on = settings_->freeDragging();
     menu.items.push_back(freeDragging);
+
+    MenuItem bringHere;
+    bringHere.title = "Bring PiP Here";
+    bringHere.action = "bringPiPHere";
+    bringHere.target = this;
+    menu.items.push_back(bringHere);
 
     MenuItem settingsItem;
     settingsItem.title = "Settings…";

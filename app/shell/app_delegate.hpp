@@ -12,6 +12,7 @@
 #include "app/drag/drag_controller.hpp"
 #include "app/pip/open_watcher.hpp"
 #include "app/pip/pip_lookup.hpp"
+#include "app/pip/pip_relocator.hpp"
 #include "app/placement/placement.hpp"
 #include "app/settings/settings.hpp"
 
@@ -34,8 +35,10 @@ public:
     // Opening the running application again is the way back to the settings
     // while the status-bar icon is hidden.
     bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
-    // Menu actions: "showSettings" and "toggleEnabled".
+    // Menu actions: "showSettings", "toggleEnabled" and "bringPiPHere".
     void performAction(const std::string& selector) override;
+    // "bringPiPHere" needs the permission and an open PiP window.
+    bool validateAction(const std::string& selector) override;
 
     // Pushes the settings into the drag controller, the status item and the menu.
     void apply();
@@ -56,6 +59,7 @@ private:
 
     DragController controller_;
     std::shared_ptr<OpenWatcher> watcher_;
+    std::shared_ptr<PiPRelocator> relocator_;
     std::shared_ptr<Settings> settings_;
     std::unique_ptr<StatusItem> item_;          // from launch on
     std::unique_ptr<Window> settingsWindow_;    // from the first showSettings on

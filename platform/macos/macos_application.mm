@@ -53,8 +53,9 @@ static char FloatmereActiveContext;
 
 @end
 
-// A menu item's action: the selector name, performed by the logic's target.
-@interface FloatmereMenuAction : NSObject
+// A menu item's action: the selector name, performed by the logic's target,
+// which also says, each time the menu opens, whether the item can be chosen.
+@interface FloatmereMenuAction : NSObject <NSMenuItemValidation>
 - (instancetype)initWithTarget:(floatmere::ActionTarget*)target selector:(const std::string&)selector;
 - (void)perform:(id)sender;
 @end
@@ -74,6 +75,10 @@ static char FloatmereActiveContext;
 
 - (void)perform:(id)sender {
     _target->performAction(_selector);
+}
+
+- (BOOL)validateMenuItem:(NSMenuItem*)menuItem {
+    return _target->validateAction(_selector);
 }
 
 @end

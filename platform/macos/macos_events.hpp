@@ -1,12 +1,13 @@
 #pragma once
 // Input events (CoreGraphics): event taps on the main run loop, event fields,
-// copies and posting.
+// copies and posting; the pointer's location (AppKit).
 #include "app/core/platform.hpp"
 
 namespace floatmere::macos {
 
 class MacEvents final : public Events {
 public:
+    Point mouseLocation() const override;
     EventTapRef createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
                           void* userInfo) override;
     void addTapToMainRunLoop(const EventTapRef& tap) override;

@@ -1,5 +1,6 @@
 #include "platform/macos/macos_events.hpp"
 
+#import <AppKit/AppKit.h>
 #import <ApplicationServices/ApplicationServices.h>
 
 namespace floatmere::macos {
@@ -83,6 +84,11 @@ private:
 MacEventTap* macTap(const EventTapRef& tap) { return dynamic_cast<MacEventTap*>(tap.get()); }
 
 }  // namespace
+
+Point MacEvents::mouseLocation() const {
+    const NSPoint p = NSEvent.mouseLocation;
+    return {p.x, p.y};
+}
 
 EventTapRef MacEvents::createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
                                  void* userInfo) {

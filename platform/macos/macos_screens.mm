@@ -24,4 +24,15 @@ std::optional<Screen> MacScreens::mainScreen() const {
     return screen(s);
 }
 
+Subscription MacScreens::observeChanges(std::function<void()> handler) {
+    NSNotificationCenter* center = NSNotificationCenter.defaultCenter;
+    id token = [center addObserverForName:NSApplicationDidChangeScreenParametersNotification
+                                   object:nil
+                                    queue:NSOperationQueue.mainQueue
+                               usingBlock:^(NSNotification*) {
+                                 handler();
+                               }];
+    return Subscription([center, token] { [center removeObserver:token]; });
+}
+
 }  // namespace floatmere::macos

@@ -73,8 +73,10 @@ bool SimApplication::reopen() {
 
 bool SimApplication::isEnabled(const MenuItem& item) {
     if (item.separator || item.action.empty()) return false;
-    // Without a target only the application itself answers, and it knows terminate:.
-    return item.target || item.action == "terminate:";
+    // Without a target only the application itself answers, and it knows
+    // terminate:. A target is asked, as each time the menu opens.
+    if (item.target) return item.target->validateAction(item.action);
+    return item.action == "terminate:";
 }
 
 std::optional<std::string> SimApplication::chooseMenuItem(const std::string& title) {

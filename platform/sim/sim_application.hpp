@@ -52,7 +52,8 @@ public:
     // The user chooses an item of the status item's menu by its title.
     // Answers none when the action was sent, or why it could not be chosen.
     std::optional<std::string> chooseMenuItem(const std::string& title);
-    // Whether a menu item can be chosen: it has an action and someone takes it.
+    // Whether a menu item can be chosen: it has an action and someone takes
+    // it, and its target lets it be chosen now.
     static bool isEnabled(const MenuItem& item);
 
     ApplicationDelegate* delegate() const { return delegate_; }

@@ -13,7 +13,7 @@ SimDesktop::SimDesktop(const std::string& homeFolder, double start)
       workspace(clock),
       accessibility(clock, agent),
       windowServer(agent),
-      events(clock, agent, accessibility),
+      events(clock, agent, accessibility, screens),
       preferences(homeFolder),
       environment(homeFolder),
       safariExtensions(clock),

@@ -5,6 +5,7 @@
 #include "platform/sim/sim_accessibility.hpp"
 #include "platform/sim/sim_agent.hpp"
 #include "platform/sim/sim_clock.hpp"
+#include "platform/sim/sim_screens.hpp"
 
 namespace floatmere::sim {
 
@@ -28,8 +29,17 @@ public:
     bool inRunLoop = false;
 };
 
-SimEvents::SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility)
-    : clock_(clock), agent_(agent), accessibility_(accessibility) {}
+SimEvents::SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility,
+                     const SimScreens& screens)
+    : clock_(clock), agent_(agent), accessibility_(accessibility), screens_(screens) {}
+
+Point SimEvents::mouseLocation() const {
+    // The pointer is kept in the event stream's space; the screen space has
+    // its origin at the bottom-left of the primary display.
+    const auto& list = screens_.list();
+    const double primaryHeight = list.empty() ? 0 : list.front().frame.height();
+    return Point{pointer_.x, primaryHeight - pointer_.y};
+}
 
 SimEvents::SimTap* SimEvents::simTap(const EventTapRef& tap) { return dynamic_cast<SimTap*>(tap.get()); }
 
@@ -83,6 +93,11 @@ void SimEvents::inject(EventType type, Point location) {
     if (type == EventType::leftMouseDown) buttonDown_ = true;
     if (type == EventType::leftMouseUp) buttonDown_ = false;
     enter(std::move(event), EventTapLocation::hid);
+}
+
+void SimEvents::move(Point location) {
+    pointer_ = location;
+    enter(SimEvent(EventType::mouseMoved, location, clock_.now()), EventTapLocation::hid);
 }
 
 void SimEvents::disableTaps(EventType reason) {

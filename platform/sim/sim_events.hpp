@@ -16,6 +16,7 @@ namespace floatmere::sim {
 class SimClock;
 class SimAgent;
 class SimAccessibility;
+class SimScreens;
 
 // kCGMouseEventClickState: 1 on the press and release of a single click.
 inline constexpr int kMouseEventClickStateField = 1;
@@ -51,7 +52,9 @@ struct ReceivedEvent {
 
 class SimEvents final : public Events {
 public:
-    SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility);
+    SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility, const SimScreens& screens);
+
+    Point mouseLocation() const override;
 
     EventTapRef createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
                           void* userInfo) override;
@@ -64,6 +67,8 @@ public:
     // The user's mouse: a left-button event (down, dragged or up) at the
     // current time enters the stream where hardware events do.
     void inject(EventType type, Point location);
+    // The user moves the mouse with no button held (global display space).
+    void move(Point location);
     // The system switches every enabled tap off and tells each tap's callback
     // why (tapDisabledByTimeout or tapDisabledByUserInput).
     void disableTaps(EventType reason);
@@ -103,6 +108,7 @@ private:
     SimClock& clock_;
     SimAgent& agent_;
     SimAccessibility& accessibility_;
+    const SimScreens& screens_;
     // Taps in stream order; the run loop's sources keep installed taps alive.
     std::vector<std::weak_ptr<SimTap>> taps_;
     std::vector<std::shared_ptr<SimTap>> runLoopSources_;

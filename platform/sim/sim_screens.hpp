@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "app/core/platform.hpp"
@@ -16,13 +18,20 @@ public:
         if (list_.empty()) return std::nullopt;
         return list_.front();
     }
+    Subscription observeChanges(std::function<void()> handler) override;
 
-    void set(std::vector<Screen> list) { list_ = std::move(list); }
-    void add(const Screen& screen) { list_.push_back(screen); }
+    // Each is one step of a change, and each sends the change notice, as the
+    // system does.
+    void set(std::vector<Screen> list);
+    void add(const Screen& screen);
     const std::vector<Screen>& list() const { return list_; }
 
 private:
+    void changed();
+
     std::vector<Screen> list_;
+    std::map<int, std::function<void()>> observers_;
+    int nextObserver_ = 0;
 };
 
 }  // namespace floatmere::sim

@@ -140,7 +140,7 @@ TEST_F(AppDelegateTest, HiddenIconStaysHiddenAndReopeningShowsTheSettings) {
     EXPECT_FALSE(item().isVisible());
     EXPECT_EQ(app.chooseMenuItem("Settings\u2026"), "the status item is hidden");
     // The menu is built all the same.
-    EXPECT_EQ(menu().size(), 6u);
+    EXPECT_EQ(menu().size(), 7u);
     EXPECT_TRUE(app.windows().empty());
 
     EXPECT_TRUE(app.reopen());
@@ -206,7 +206,7 @@ TEST_F(AppDelegateTest, MenuItemByItem) {
         desktop.accessibility.trusted = c.trusted;
         launchAgain();
         const auto& items = menu();
-        ASSERT_EQ(items.size(), 6u);
+        ASSERT_EQ(items.size(), 7u);
         const struct {
             bool separator;
             std::string title, action, key;
@@ -215,6 +215,8 @@ TEST_F(AppDelegateTest, MenuItemByItem) {
             {false, c.status, c.statusAction, "", true, false, c.statusAction[0] != 0},
             {true, "", "", "", false, false, false},
             {false, "Free Dragging", "toggleEnabled", "", true, true, true},
+            // No PiP window is open.
+            {false, "Bring PiP Here", "bringPiPHere", "", true, false, false},
             {false, "Settings\u2026", "showSettings", ",", true, false, true},
             {true, "", "", "", false, false, false},
             {false, "Quit Safari Floatmere", "terminate:", "q", false, false, true},

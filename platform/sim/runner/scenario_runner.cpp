@@ -320,7 +320,7 @@ void ScenarioRunner::mouse(const ScriptLine& line) {
         else fail("expected timeout or user-input, found \"" + w[1] + "\"");
         return;
     }
-    if (w.size() != 4) fail("usage: mouse down|drag|up|click X Y");
+    if (w.size() != 4) fail("usage: mouse down|drag|up|click|move X Y");
     const Point p{number(w[2]), number(w[3])};
     if (w[1] == "down") {
         desktop_.events.inject(EventType::leftMouseDown, p);
@@ -328,6 +328,8 @@ void ScenarioRunner::mouse(const ScriptLine& line) {
         desktop_.events.inject(EventType::leftMouseDragged, p);
     } else if (w[1] == "up") {
         desktop_.events.inject(EventType::leftMouseUp, p);
+    } else if (w[1] == "move") {
+        desktop_.events.move(p);
     } else if (w[1] == "click") {
         desktop_.events.inject(EventType::leftMouseDown, p);
         desktop_.clock.runDue();

@@ -1,5 +1,5 @@
-// AppKit: the application object, running applications and the workspace,
-// screens, the status bar and menus, windows and view controllers, views,
+// AppKit: the application object, events, running applications and the
+// workspace, screens, the status bar and menus, windows and view controllers, views,
 // stack views and auto layout, controls, images, fonts and colours.
 #pragma once
 
@@ -40,6 +40,15 @@ extern "C" __kindof NSApplication* _Null_unspecified NSApp;
 @optional
 - (void)applicationDidFinishLaunching:(NSNotification*)notification;
 - (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag;
+@end
+
+extern "C" NSNotificationName NSApplicationDidChangeScreenParametersNotification;
+
+// ---------------------------------------------------------------------------
+// Events
+
+@interface NSEvent : NSObject <NSCopying>
+@property(class, readonly) NSPoint mouseLocation;
 @end
 
 // ---------------------------------------------------------------------------
@@ -287,6 +296,10 @@ typedef enum NSImageScaling : NSUInteger {
 
 @interface NSMenu : NSObject <NSCopying>
 - (void)addItem:(NSMenuItem*)newItem;
+@end
+
+@protocol NSMenuItemValidation <NSObject>  // macOS 10.14
+- (BOOL)validateMenuItem:(NSMenuItem*)menuItem;
 @end
 
 @interface NSStatusBarButton : NSButton

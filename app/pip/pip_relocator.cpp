@@ -1,0 +1,111 @@
+#include "app/pip/pip_relocator.hpp"
+
+#include <cmath>
+
+#include "app/core/log_format.hpp"
+#include "app/placement/display_setup.hpp"
+#include "app/placement/placement_geometry.hpp"
+
+namespace floatmere {
+
+namespace {
+
+// Less of the window than this inside every visible frame: it is lost.
+constexpr double kVisibleShare = 0.5;
+// Closer than this to its target, a window is where it belongs.
+constexpr double kSamePlace = 0.5;
+
+bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < kSamePlace; }
+
+}  // namespace
+
+PiPRelocator::PiPRelocator(const Platform& platform, PiPLookup& lookup, Placement& placement, Log& log,
+                           std::function<bool()> windowBusy)
+    : clock_(platform.clock),
+      screens_(platform.screens),
+      events_(platform.events),
+      lookup_(lookup),
+      placement_(placement),
+      log_(log),
+      windowBusy_(windowBusy),
+      glide_(platform.clock, lookup, std::move(windowBusy)) {}
+
+void PiPRelocator::start() {
+    knownSetup_ = DisplaySetup::key(screens_.screens());
+    changes_ = screens_.observeChanges([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->screensChanged();
+    });
+}
+
+void PiPRelocator::screensChanged() {
+    const int change = ++change_;
+    clock_.after(kSettleTime, [weak = weak_from_this(), change] {
+        if (const auto self = weak.lock()) self->settle(change);
+    });
+}
+
+void PiPRelocator::settle(int change) {
+    // A later notice starts the wait again.
+    if (change != change_) return;
+    const auto screens = screens_.screens();
+    const std::string setup = DisplaySetup::key(screens);
+    if (setup == knownSetup_) return;
+    // The user's drag, or the opening, ends first; then the window is looked at.
+    if (windowBusy_()) {
+        clock_.after(kSettleTime, [weak = weak_from_this(), change] {
+            if (const auto self = weak.lock()) self->settle(change);
+        });
+        return;
+    }
+    knownSetup_ = setup;
+    relocate(screens);
+}
+
+void PiPRelocator::relocate(const std::vector<Screen>& screens) {
+    const auto window = lookup_.openPiPWindow();
+    const auto visible = PlacementGeometry::visibleFrames(screens);
+    if (!window || visible.empty()) return;
+    const Rect& frame = window->frame;
+
+    std::string why;
+    Point target;
+    if (const auto kept = placement_.setupTarget(frame.size)) {
+        target = *kept;
+        why = " glides to its place for this display setup";
+    } else if (PlacementGeometry::largestShareInside(frame, visible) < kVisibleShare) {
+        const auto nearest = PlacementGeometry::nearestFrame(frame.center(), visible);
+        target = PlacementGeometry::keptInside(frame, visible[*nearest]);
+        why = " was off screen, glides into the nearest display";
+    } else {
+        return;
+    }
+    if (samePlace(target, frame.origin)) return;
+    log_.write("displays changed, PiP at " + LogFormat::rect(frame) + why + ", target " + LogFormat::point(target));
+    glide_.start(*window, target, placement_.softOpening(), nullptr);
+}
+
+void PiPRelocator::bringHere() {
+    const auto window = lookup_.openPiPWindow();
+    const auto screens = screens_.screens();
+    if (!window || screens.empty()) return;
+    const auto full = PlacementGeometry::fullFrames(screens);
+    const auto visible = PlacementGeometry::visibleFrames(screens);
+    const Point pointer = PlacementGeometry::toDisplaySpace(events_.mouseLocation(), full.front().height());
+    const auto to = PlacementGeometry::nearestFrame(pointer, full);
+    const auto from = PlacementGeometry::frameOf(window->frame, visible);
+    const Point target = PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to]);
+
+    auto remember = [weak = weak_from_this()](const std::optional<Rect>& placed) {
+        const auto self = weak.lock();
+        if (!self || !placed) return;
+        self->placement_.save(*placed);
+        self->log_.write("PiP brought here, placed at " + LogFormat::rect(*placed));
+    };
+    if (samePlace(target, window->frame.origin)) {
+        remember(window->frame);
+        return;
+    }
+    glide_.start(*window, target, placement_.softOpening(), std::move(remember));
+}
+
+}  // namespace floatmere

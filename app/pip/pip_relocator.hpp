@@ -1,0 +1,65 @@
+#pragma once
+// Keeps the open PiP window where the user can see it when the displays
+// change, and brings it to the display under the pointer on request.
+//
+// A display change arrives as several notices from the system; the window is
+// moved once the display setup has stayed the same for 0.5 s, and not while
+// the user holds the window or it is still opening. On the new setup it
+// glides to the place the user kept there; without one, a window mostly off
+// every visible frame glides into the nearest one. A window that is fine
+// where it is stays put.
+//
+// Owned through a shared_ptr: the delayed checks hold it weakly.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/core/log.hpp"
+#include "app/core/platform.hpp"
+#include "app/pip/pip_glide.hpp"
+#include "app/pip/pip_lookup.hpp"
+#include "app/placement/placement.hpp"
+
+namespace floatmere {
+
+class PiPRelocator : public std::enable_shared_from_this<PiPRelocator> {
+public:
+    // How long the display setup must stay the same before the window moves.
+    static constexpr double kSettleTime = 0.5;
+
+    // `windowBusy` says whether the window is the user's or the opening
+    // animation's to move just now: a press or a drag, or an opening glide.
+    PiPRelocator(const Platform& platform, PiPLookup& lookup, Placement& placement, Log& log,
+                 std::function<bool()> windowBusy);
+    PiPRelocator(const PiPRelocator&) = delete;
+    PiPRelocator& operator=(const PiPRelocator&) = delete;
+
+    // Follows the display changes from the setup as it is now on.
+    void start();
+    // Glides the open PiP window onto the display under the pointer, at the
+    // same relative place inside its visible frame, and remembers it there as
+    // a drag would.
+    void bringHere();
+    // Whether there is an open PiP window to bring.
+    bool hasWindow() const { return lookup_.openPiPWindow().has_value(); }
+
+private:
+    void screensChanged();
+    void settle(int change);
+    void relocate(const std::vector<Screen>& screens);
+
+    Clock& clock_;
+    Screens& screens_;
+    const Events& events_;
+    PiPLookup& lookup_;
+    Placement& placement_;
+    Log& log_;
+    std::function<bool()> windowBusy_;
+
+    PiPGlide glide_;
+    Subscription changes_;
+    int change_ = 0;           // counts the notices; only the last one's check acts
+    std::string knownSetup_;   // the setup the window was last checked against
+};
+
+}  // namespace floatmere

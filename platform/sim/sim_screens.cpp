@@ -1,0 +1,28 @@
+#include "platform/sim/sim_screens.hpp"
+
+namespace floatmere::sim {
+
+Subscription SimScreens::observeChanges(std::function<void()> handler) {
+    const int id = nextObserver_++;
+    observers_.emplace(id, std::move(handler));
+    return Subscription([this, id] { observers_.erase(id); });
+}
+
+void SimScreens::set(std::vector<Screen> list) {
+    list_ = std::move(list);
+    changed();
+}
+
+void SimScreens::add(const Screen& screen) {
+    list_.push_back(screen);
+    changed();
+}
+
+void SimScreens::changed() {
+    // A copy: an observer may subscribe or cancel while it is told.
+    const auto observers = observers_;
+    for (const auto& [id, observer] : observers)
+        if (observers_.count(id)) observer();
+}
+
+}  // namespace floatmere::sim
