@@ -1,9 +1,9 @@
 #include "app/placement/placement.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "app/core/decimal_text.hpp"
 #include "app/placement/display_setup.hpp"
 #include "app/placement/placement_geometry.hpp"
 
@@ -23,14 +23,11 @@ constexpr const char* kRecentDisplaySetups = "recentDisplaySetups";
 std::optional<double> coordinate(const PlistValue& v) {
     std::optional<double> value = v.numberValue();
     if (const auto* s = v.stringValue()) {
-        // from_chars reads the same text whatever the process's locale; it
-        // takes no leading '+', which a number's text may carry.
-        const char* first = s->data();
-        const char* last = first + s->size();
-        if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
-        double parsed = 0;
-        const auto [end, error] = std::from_chars(first, last, parsed);
-        if (first != last && error == std::errc() && end == last) value = parsed;
+        // A number's text may carry a leading '+', which the decimal form
+        // itself does not take.
+        std::string_view text = *s;
+        if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+        value = DecimalText::parse(text);
     }
     if (value && !std::isfinite(*value)) return std::nullopt;
     return value;

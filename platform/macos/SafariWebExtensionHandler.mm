@@ -3,8 +3,6 @@
 #import <Foundation/Foundation.h>
 #import <SafariServices/SafariServices.h>
 
-#include <mutex>
-
 #include "platform/macos/macos_bridge.hpp"
 #include "extension/safari_web_extension_handler.hpp"
 #include "platform/macos/macos_preferences.hpp"
@@ -25,12 +23,12 @@ static const char* const kApplicationGroup = floatmere::SafariWebExtensionHandle
 
     floatmere::PlistDictionary reply;
     {
-        // The runtime may deliver requests on several threads at once; each
-        // reads, merges and writes the whole stored dictionary, so they take
-        // turns lest one request's write drop another's change.
-        static std::mutex turns;
-        const std::lock_guard<std::mutex> lock(turns);
-        const auto suite = floatmere::macos::MacPreferences::suiteNamed(kApplicationGroup);
+        // Each request reads, merges and writes the whole stored dictionary,
+        // and requests overlap: on several of the runtime's threads, and in
+        // the browsers' host, a process of its own. They all take turns on
+        // the group's lock file (a lock per open file, so threads of one
+        // process take turns too) lest one write drop another's change.
+        const auto suite = floatmere::macos::MacPreferences::lockedGroupSuite(kApplicationGroup);
         reply = floatmere::SafariWebExtensionHandler::handleRequest(message, suite.get());
     }
 

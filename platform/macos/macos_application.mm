@@ -24,35 +24,6 @@
 
 @end
 
-// Key-value observation of the application's active state.
-@interface FloatmereActiveObserver : NSObject
-- (instancetype)initWithHandler:(std::function<void(bool)>)handler;
-@end
-
-static char FloatmereActiveContext;
-
-@implementation FloatmereActiveObserver {
-    std::function<void(bool)> _handler;
-}
-
-- (instancetype)initWithHandler:(std::function<void(bool)>)handler {
-    if ((self = [super init])) _handler = std::move(handler);
-    return self;
-}
-
-- (void)observeValueForKeyPath:(NSString*)keyPath
-                      ofObject:(id)object
-                        change:(NSDictionary<NSKeyValueChangeKey, id>*)change
-                       context:(void*)context {
-    if (context != &FloatmereActiveContext) {
-        [super observeValueForKeyPath:keyPath ofObject:object change:change context:context];
-        return;
-    }
-    _handler([change[NSKeyValueChangeNewKey] boolValue]);
-}
-
-@end
-
 // A menu item's action: the selector name, performed by the logic's target,
 // which also says, each time the menu opens, whether the item can be chosen.
 @interface FloatmereMenuAction : NSObject <NSMenuItemValidation>
@@ -142,7 +113,14 @@ public:
     void setStyleMask(unsigned mask) override { window_.styleMask = static_cast<NSWindowStyleMask>(mask); }
     void setReleasedWhenClosed(bool released) override { window_.releasedWhenClosed = released; }
     void center() override { [window_ center]; }
-    void makeKeyAndOrderFront() override { [window_ makeKeyAndOrderFront:nil]; }
+    void makeKeyAndOrderFront() override {
+        // From macOS 14 on, activating is a request that the active
+        // application may decline, or grant later: the window is put in front
+        // of every application's windows whether or not that happened, and
+        // made key for when it does.
+        [window_ orderFrontRegardless];
+        [window_ makeKeyAndOrderFront:nil];
+    }
     bool isVisible() const override { return window_.visible; }
 
 private:
@@ -177,20 +155,33 @@ int MacApplication::run() {
 bool MacApplication::isActive() const { return NSApp.active; }
 
 Subscription MacApplication::observeActive(std::function<void(bool)> handler) {
-    FloatmereActiveObserver* observer = [[FloatmereActiveObserver alloc] initWithHandler:std::move(handler)];
-    NSApplication* application = NSApp;
-    [application addObserver:observer
-                  forKeyPath:@"active"
-                     options:NSKeyValueObservingOptionInitial | NSKeyValueObservingOptionNew
-                     context:&FloatmereActiveContext];
-    return Subscription([application, observer] {
-        [application removeObserver:observer forKeyPath:@"active" context:&FloatmereActiveContext];
+    // The documented notifications, not key-value observation of `active`,
+    // which AppKit does not document as observable. The state as it is now
+    // comes first, as the logic expects of a new subscription.
+    NSNotificationCenter* center = NSNotificationCenter.defaultCenter;
+    id becameActive = [center addObserverForName:NSApplicationDidBecomeActiveNotification
+                                          object:NSApp
+                                           queue:NSOperationQueue.mainQueue
+                                      usingBlock:^(NSNotification*) {
+                                        handler(true);
+                                      }];
+    id resignedActive = [center addObserverForName:NSApplicationDidResignActiveNotification
+                                            object:NSApp
+                                             queue:NSOperationQueue.mainQueue
+                                        usingBlock:^(NSNotification*) {
+                                          handler(false);
+                                        }];
+    handler(NSApp.active);
+    return Subscription([center, becameActive, resignedActive] {
+        [center removeObserver:becameActive];
+        [center removeObserver:resignedActive];
     });
 }
 
 void MacApplication::activateIgnoringOtherApps() {
     // From macOS 14 on, activating "ignoring other apps" is deprecated and has
-    // no effect; plain activation is what remains.
+    // no effect; plain (cooperative) activation is what remains, and the
+    // window that follows brings itself to the front.
     [NSApp activate];
 }
 

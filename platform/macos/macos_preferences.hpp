@@ -13,9 +13,16 @@ public:
     PreferencesDomain& standard() override;
     std::shared_ptr<PreferencesDomain> suite(const std::string& name) override;
 
-    // The suite of an application group; none when it cannot be opened. Also
-    // what the extension host uses, which has no standard domain of interest.
+    // The suite of an application group; none when it cannot be opened.
     static std::shared_ptr<PreferencesDomain> suiteNamed(const std::string& name);
+
+    // The suite of an application group held for one read, merge and write
+    // by every extension host (the Safari handler and the browsers' host):
+    // an exclusive lock on a lock file in the group's container, which the
+    // sandboxed extension and the helper can both reach, with the suite
+    // synchronised once the lock is held and after each write. None when
+    // the suite or the container cannot be opened.
+    static std::unique_ptr<PreferencesDomain> lockedGroupSuite(const std::string& group);
 
 private:
     std::unique_ptr<PreferencesDomain> standard_;

@@ -2,6 +2,7 @@
 
 #import <Foundation/Foundation.h>
 
+#include "platform/common/locked_suite.hpp"
 #include "platform/macos/macos_bridge.hpp"
 
 namespace floatmere::macos {
@@ -12,13 +13,23 @@ class MacPreferencesDomain final : public PreferencesDomain {
 public:
     explicit MacPreferencesDomain(NSUserDefaults* defaults) : defaults_(defaults) {}
 
+    // Each call drains its own temporaries: the browsers' host runs no
+    // event loop that would.
     std::optional<PlistValue> object(const std::string& key) const override {
-        return toPlistValue([defaults_ objectForKey:toNSString(key)]);
+        @autoreleasepool {
+            return toPlistValue([defaults_ objectForKey:toNSString(key)]);
+        }
     }
     void setObject(const std::string& key, const PlistValue& value) override {
-        [defaults_ setObject:toFoundationObject(value) forKey:toNSString(key)];
+        @autoreleasepool {
+            [defaults_ setObject:toFoundationObject(value) forKey:toNSString(key)];
+        }
     }
-    void removeObject(const std::string& key) override { [defaults_ removeObjectForKey:toNSString(key)]; }
+    void removeObject(const std::string& key) override {
+        @autoreleasepool {
+            [defaults_ removeObjectForKey:toNSString(key)];
+        }
+    }
 
 private:
     NSUserDefaults* defaults_;
@@ -39,6 +50,20 @@ std::shared_ptr<PreferencesDomain> MacPreferences::suiteNamed(const std::string&
     NSUserDefaults* defaults = [[NSUserDefaults alloc] initWithSuiteName:toNSString(name)];
     if (!defaults) return nullptr;
     return std::make_shared<MacPreferencesDomain>(defaults);
+}
+
+std::unique_ptr<PreferencesDomain> MacPreferences::lockedGroupSuite(const std::string& group) {
+    @autoreleasepool {
+        NSUserDefaults* defaults = [[NSUserDefaults alloc] initWithSuiteName:toNSString(group)];
+        NSURL* container =
+            [NSFileManager.defaultManager containerURLForSecurityApplicationGroupIdentifier:toNSString(group)];
+        NSURL* lockFile = [container URLByAppendingPathComponent:@"extensionSettings.lock"];
+        if (!defaults || !lockFile) return nullptr;
+        // Synchronising makes the preferences daemon's copy and this
+        // process's cache agree, both ways.
+        return std::make_unique<LockedSuite>(toStdString(lockFile.path), std::make_shared<MacPreferencesDomain>(defaults),
+                                             [defaults] { [defaults synchronize]; });
+    }
 }
 
 }  // namespace floatmere::macos

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stdio/group_suite.hpp"
 #include "platform/stdio/host_manifest.hpp"
 #include "platform/stdio/native_host.hpp"
 
@@ -108,5 +109,5 @@ int main(int argc, char** argv) {
     // mid-write.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    return NativeHost::serve(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, homeDirectory());
+    return NativeHost::serve(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, GroupSuite::opener(homeDirectory()));
 }

@@ -1,14 +1,11 @@
 #include "platform/stdio/native_host.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "extension/safari_web_extension_handler.hpp"
-#include "platform/common/plist_file.hpp"
 #include "platform/common/plist_json.hpp"
-#include "platform/stdio/file_preferences_domain.hpp"
 #include "platform/stdio/native_messaging.hpp"
 
 namespace floatmere::stdio::NativeHost {
@@ -43,24 +40,14 @@ void tell(int err, const std::string& what) {
     [[maybe_unused]] const auto written = ::write(err, line.data(), line.size());
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Handles one request against the domain opened afresh for it.
-std::string answer(const std::string& body, int err, const std::optional<std::string>& home) {
-    std::optional<FilePreferencesDomain> suite;
-    std::string unavailable;
-    if (!home)
-        unavailable = "the user's home folder is unknown";
-    else if (!isFolder(home->empty() ? "/" : *home))
-        unavailable = "the home folder " + *home + " does not exist";
-    else
-        suite.emplace(plistfile::groupPreferencesPath(*home, SafariWebExtensionHandler::kSuiteName));
-    PreferencesDomain* domain = suite && suite->readable() ? &*suite : nullptr;
-    const PlistDictionary reply = SafariWebExtensionHandler::handleRequest(message(body), domain, deliverable);
-    const std::string why = suite ? suite->failure() : unavailable;
+// Handles one request against the domain opened afresh for it; the domain
+// holds its lock only while the request is handled, not while the reply is
+// sent.
+std::string answer(const std::string& body, int err, const SuiteOpener& openSuite) {
+    const auto suite = openSuite();
+    const PlistDictionary reply =
+        SafariWebExtensionHandler::handleRequest(message(body), suite->domain(), deliverable);
+    const std::string why = suite->failure();
     if (auto error = reply.find("error"); error != reply.end())
         tell(err, *error->second.stringValue() + (why.empty() ? "" : " (" + why + ")"));
     else if (!why.empty())
@@ -80,7 +67,7 @@ std::string replyText(const PlistDictionary& reply) {
     return PlistJson::toJson(reply).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-int serve(int in, int out, int err, const std::optional<std::string>& home) {
+int serve(int in, int out, int err, const SuiteOpener& openSuite) {
     std::string body;
     for (;;) {
         switch (NativeMessaging::readFrame(in, body)) {
@@ -95,9 +82,7 @@ int serve(int in, int out, int err, const std::optional<std::string>& home) {
             case NativeMessaging::FrameStatus::failed:
                 return 1;
         }
-        // The domain holds its lock only while the request is handled, not
-        // while the reply is sent.
-        const std::string reply = answer(body, err, home);
+        const std::string reply = answer(body, err, openSuite);
         if (!NativeMessaging::writeFrame(out, reply)) return 1;
     }
 }

@@ -1,6 +1,5 @@
 #include "platform/sim/runner/scenario_script.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -8,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/decimal_text.hpp"
 #include "platform/common/plist_json.hpp"
 
 namespace floatmere::sim {
@@ -76,12 +76,9 @@ ScriptLine parseScriptLine(const std::string& text) {
 }
 
 double scriptNumber(const std::string& word) {
-    double value = 0;
-    const char* end = word.data() + word.size();
-    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    if (word.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
-        throw ScriptError("bad number \"" + word + "\"");
-    return value;
+    const auto value = DecimalText::parse(word);
+    if (!value) throw ScriptError("bad number \"" + word + "\"");
+    return *value;
 }
 
 int scriptWindowNumber(const std::string& word) {

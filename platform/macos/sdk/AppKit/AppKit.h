@@ -30,11 +30,14 @@ typedef enum NSApplicationActivationPolicy : NSInteger {
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;
 - (void)run;
 @property(getter=isActive, readonly) BOOL active;
-- (void)activate;  // macOS 14
+- (void)activate API_AVAILABLE(macos(14.0));
 - (void)terminate:(nullable id)sender;
 @end
 
 extern "C" __kindof NSApplication* _Null_unspecified NSApp;
+
+extern "C" NSNotificationName NSApplicationDidBecomeActiveNotification;
+extern "C" NSNotificationName NSApplicationDidResignActiveNotification;
 
 @protocol NSApplicationDelegate <NSObject>
 @optional
@@ -87,17 +90,17 @@ extern "C" NSString* const NSWorkspaceApplicationKey;
 @property(class, strong, readonly) NSColor* secondaryLabelColor;
 @property(class, strong, readonly) NSColor* systemOrangeColor;
 @property(class, strong, readonly) NSColor* systemGreenColor;
-@property(class, strong, readonly) NSColor* controlAccentColor;
+@property(class, strong, readonly) NSColor* controlAccentColor API_AVAILABLE(macos(10.14));
 @property(class, strong, readonly) NSColor* controlBackgroundColor;
-@property(class, strong, readonly) NSColor* separatorColor;
+@property(class, strong, readonly) NSColor* separatorColor API_AVAILABLE(macos(10.14));
 - (NSColor*)colorWithAlphaComponent:(CGFloat)alpha;
 @property(readonly) CGColorRef CGColor;
 @end
 
 typedef NSString* NSFontTextStyle;
-extern "C" NSFontTextStyle const NSFontTextStyleBody;
-extern "C" NSFontTextStyle const NSFontTextStyleCaption1;
-extern "C" NSFontTextStyle const NSFontTextStyleTitle2;
+extern "C" NSFontTextStyle const NSFontTextStyleBody API_AVAILABLE(macos(11.0));
+extern "C" NSFontTextStyle const NSFontTextStyleCaption1 API_AVAILABLE(macos(11.0));
+extern "C" NSFontTextStyle const NSFontTextStyleTitle2 API_AVAILABLE(macos(11.0));
 typedef NSString* NSFontTextStyleOptionKey;
 
 typedef uint32_t NSFontDescriptorSymbolicTraits;
@@ -111,13 +114,13 @@ enum : uint32_t {
 
 @interface NSFont : NSObject <NSCopying>
 + (NSFont*)preferredFontForTextStyle:(NSFontTextStyle)style
-                             options:(NSDictionary<NSFontTextStyleOptionKey, id>*)options;
+                             options:(NSDictionary<NSFontTextStyleOptionKey, id>*)options API_AVAILABLE(macos(11.0));
 + (nullable NSFont*)fontWithDescriptor:(NSFontDescriptor*)fontDescriptor size:(CGFloat)fontSize;
 @property(readonly, strong) NSFontDescriptor* fontDescriptor;
 @end
 
 @interface NSAppearance : NSObject
-- (void)performAsCurrentDrawingAppearance:(__attribute__((noescape)) void (^)(void))block;  // macOS 11
+- (void)performAsCurrentDrawingAppearance:(__attribute__((noescape)) void (^)(void))block API_AVAILABLE(macos(11.0));
 @end
 
 typedef NSString* NSImageName;
@@ -125,16 +128,17 @@ extern "C" NSImageName const NSImageNameApplicationIcon;
 
 typedef enum NSImageSymbolScale : NSInteger {
     NSImageSymbolScaleMedium = 2,
-} NSImageSymbolScale;
+} NSImageSymbolScale API_AVAILABLE(macos(11.0));
 
+API_AVAILABLE(macos(11.0))
 @interface NSImageSymbolConfiguration : NSObject <NSCopying>
-+ (instancetype)configurationWithTextStyle:(NSFontTextStyle)style scale:(NSImageSymbolScale)scale;  // macOS 11
++ (instancetype)configurationWithTextStyle:(NSFontTextStyle)style scale:(NSImageSymbolScale)scale;
 @end
 
 @interface NSImage : NSObject <NSCopying>
 + (nullable NSImage*)imageNamed:(NSImageName)name;
 + (nullable NSImage*)imageWithSystemSymbolName:(NSString*)name
-                      accessibilityDescription:(nullable NSString*)description;  // macOS 11
+                      accessibilityDescription:(nullable NSString*)description API_AVAILABLE(macos(11.0));
 @end
 
 // ---------------------------------------------------------------------------
@@ -260,7 +264,8 @@ static const NSControlStateValue NSControlStateValueOn = 1;
 @property(nullable, strong) NSImage* image;
 @end
 
-@interface NSSwitch : NSControl  // macOS 10.15
+API_AVAILABLE(macos(10.15))
+@interface NSSwitch : NSControl
 @property NSControlStateValue state;
 @end
 
@@ -278,8 +283,8 @@ typedef enum NSImageScaling : NSUInteger {
 @interface NSImageView : NSControl
 + (instancetype)imageViewWithImage:(NSImage*)image;
 @property NSImageScaling imageScaling;
-@property(nullable, copy) NSColor* contentTintColor;
-@property(nullable, copy) NSImageSymbolConfiguration* symbolConfiguration;  // macOS 11
+@property(nullable, copy) NSColor* contentTintColor API_AVAILABLE(macos(10.14));
+@property(nullable, copy) NSImageSymbolConfiguration* symbolConfiguration API_AVAILABLE(macos(11.0));
 @end
 
 // ---------------------------------------------------------------------------
@@ -339,6 +344,7 @@ typedef NSUInteger NSWindowStyleMask;
 @property(getter=isReleasedWhenClosed) BOOL releasedWhenClosed;
 - (void)center;
 - (void)makeKeyAndOrderFront:(nullable id)sender;
+- (void)orderFrontRegardless;
 @property(readonly, getter=isVisible) BOOL visible;
 @end
 

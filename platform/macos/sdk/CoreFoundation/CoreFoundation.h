@@ -3,6 +3,7 @@
 #pragma once
 
 #include <MacTypes.h>
+#include <os/availability.h>
 #include <stdbool.h>
 #include <stdint.h>
 

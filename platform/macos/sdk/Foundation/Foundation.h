@@ -1,6 +1,6 @@
 // Foundation: strings, numbers, collections, dates, data, timers, user
-// defaults, notifications, files, bundles, key-value observing and the
-// app-extension request types.
+// defaults, notifications, files, bundles and the app-extension request
+// types.
 #pragma once
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -133,6 +133,7 @@ extern "C" SEL NSSelectorFromString(NSString* aSelectorName);
 + (nullable instancetype)URLWithString:(NSString*)URLString;
 + (NSURL*)fileURLWithPath:(NSString*)path;
 @property(nullable, readonly, copy) NSString* path;
+- (nullable NSURL*)URLByAppendingPathComponent:(NSString*)pathComponent;
 @end
 
 // Bridging between CoreFoundation and Objective-C ownership
@@ -142,7 +143,8 @@ static inline id _Nullable CFBridgingRelease(CFTypeRef _Nullable X) { return (__
 @interface NSTimer : NSObject
 + (NSTimer*)scheduledTimerWithTimeInterval:(NSTimeInterval)interval
                                    repeats:(BOOL)repeats
-                                     block:(void (^)(NSTimer* timer))block;
+                                     block:(void (^)(NSTimer* timer))block
+    API_AVAILABLE(macosx(10.12), ios(10.0), watchos(3.0), tvos(10.0));
 - (void)invalidate;
 @property(readonly, getter=isValid) BOOL valid;
 @end
@@ -167,31 +169,6 @@ typedef NSString* NSNotificationName;
 - (void)removeObserver:(id)observer;
 @end
 
-// Key-value observing
-typedef NSString* NSKeyValueChangeKey;
-extern "C" NSKeyValueChangeKey const NSKeyValueChangeNewKey;
-
-typedef NSUInteger NSKeyValueObservingOptions;
-enum : NSUInteger {
-    NSKeyValueObservingOptionNew = 0x01,
-    NSKeyValueObservingOptionInitial = 0x04,
-};
-
-@interface NSObject (NSKeyValueObserving)
-- (void)observeValueForKeyPath:(nullable NSString*)keyPath
-                      ofObject:(nullable id)object
-                        change:(nullable NSDictionary<NSKeyValueChangeKey, id>*)change
-                       context:(nullable void*)context;
-@end
-
-@interface NSObject (NSKeyValueObserverRegistration)
-- (void)addObserver:(NSObject*)observer
-         forKeyPath:(NSString*)keyPath
-            options:(NSKeyValueObservingOptions)options
-            context:(nullable void*)context;
-- (void)removeObserver:(NSObject*)observer forKeyPath:(NSString*)keyPath context:(nullable void*)context;
-@end
-
 // User defaults, files, bundles
 @interface NSUserDefaults : NSObject
 @property(class, readonly, strong) NSUserDefaults* standardUserDefaults;
@@ -199,11 +176,14 @@ enum : NSUInteger {
 - (nullable id)objectForKey:(NSString*)defaultName;
 - (void)setObject:(nullable id)value forKey:(NSString*)defaultName;
 - (void)removeObjectForKey:(NSString*)defaultName;
+- (BOOL)synchronize;
 @end
 
 @interface NSFileManager : NSObject
 @property(class, readonly, strong) NSFileManager* defaultManager;
-@property(readonly, copy) NSURL* homeDirectoryForCurrentUser;
+@property(readonly, copy) NSURL* homeDirectoryForCurrentUser API_AVAILABLE(macos(10.12)) API_UNAVAILABLE(ios, watchos, tvos);
+- (nullable NSURL*)containerURLForSecurityApplicationGroupIdentifier:(NSString*)groupIdentifier
+    API_AVAILABLE(macos(10.8), ios(7.0), watchos(2.0), tvos(9.0));
 @end
 
 @interface NSBundle : NSObject

@@ -7,15 +7,15 @@
 
 NS_ASSUME_NONNULL_BEGIN
 
-typedef NSString* CALayerCornerCurve;  // macOS 10.15
-extern "C" CALayerCornerCurve const kCACornerCurveCircular;
-extern "C" CALayerCornerCurve const kCACornerCurveContinuous;
+typedef NSString* CALayerCornerCurve;
+extern "C" CALayerCornerCurve const kCACornerCurveCircular API_AVAILABLE(macos(10.15), ios(13.0), watchos(6.0), tvos(13.0));
+extern "C" CALayerCornerCurve const kCACornerCurveContinuous API_AVAILABLE(macos(10.15), ios(13.0), watchos(6.0), tvos(13.0));
 
 @interface CALayer : NSObject
 + (instancetype)layer;
 @property CGRect frame;
 @property CGFloat cornerRadius;
-@property(copy) CALayerCornerCurve cornerCurve;
+@property(copy) CALayerCornerCurve cornerCurve API_AVAILABLE(macos(10.15), ios(13.0), watchos(6.0), tvos(13.0));
 @property(nullable) CGColorRef backgroundColor;
 @property(nullable) CGColorRef borderColor;
 @property CGFloat borderWidth;

@@ -1,0 +1,37 @@
+// The browsers' native-messaging host on a Mac keeps the extension's settings
+// where the Safari handler does, under the same lock: in the application
+// group's suite of the preferences system. A property-list file of its own
+// would bypass the preferences daemon's cache, and changes would be lost or
+// read stale.
+#include "platform/stdio/group_suite.hpp"
+
+#include "extension/safari_web_extension_handler.hpp"
+#include "platform/macos/macos_preferences.hpp"
+
+namespace floatmere::stdio::GroupSuite {
+
+namespace {
+
+// A change the suite did not keep shows when the handler reads it back; what
+// is left to tell is a suite that could not be opened at all.
+class LockedRequestSuite final : public NativeHost::RequestSuite {
+public:
+    LockedRequestSuite() : suite_(macos::MacPreferences::lockedGroupSuite(SafariWebExtensionHandler::kSuiteName)) {}
+
+    PreferencesDomain* domain() override { return suite_.get(); }
+    std::string failure() const override {
+        return suite_ ? std::string() : "the application group's preferences cannot be opened";
+    }
+
+private:
+    std::unique_ptr<PreferencesDomain> suite_;
+};
+
+}  // namespace
+
+NativeHost::SuiteOpener opener(const std::optional<std::string>&) {
+    // The group's container comes from the system, not from the home folder.
+    return [] { return std::make_unique<LockedRequestSuite>(); };
+}
+
+}  // namespace floatmere::stdio::GroupSuite
