@@ -7,6 +7,7 @@
 #include "app/settings/settings.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "platform/sim/sim_desktop.hpp"
+#include "tests/drag/drag_fixture.hpp"
 #include "tests/support/calls_print.hpp"
 #include "tests/support/temp_home.hpp"
 
@@ -216,6 +217,28 @@ TEST_F(CallBudgetTest, WithoutTheWindowListTheAgentIsAskedAsBefore) {
     EXPECT_EQ(spent(down, onTheNewDisplay), (Calls{0, 0, 0, 1, 1}));
     spent(up, onTheNewDisplay);
     EXPECT_EQ(spent(down, onTheNewDisplay), kNone);
+}
+
+// The drag controller alone: no watcher tells it of new windows or of a
+// restarted agent.
+class UnannouncedWindowTest : public test::DragFixture {
+protected:
+    UnannouncedWindowTest() { EXPECT_TRUE(controller.start()); }
+};
+
+TEST_F(UnannouncedWindowTest, ARestartedAgentsWindowIsFoundByAskingTheRegistryAndTheAgent) {
+    desktop.startAgent();
+    desktop.clock.runDue();
+    const int fresh = desktop.agent.open(Rect(500, 300, 320, 180), std::nullopt, 0);
+    const Point at = desktop.agent.window(fresh)->frame.center();
+    for (const Calls expected : {Calls{3, 0, 0, 1, 1}, kFrameRead}) {
+        const auto before = desktop.calls();
+        desktop.events.inject(down, at);
+        EXPECT_EQ(desktop.calls() - before, expected);
+        EXPECT_NE(std::get_if<DragController::Pending>(&controller.state()), nullptr);
+        desktop.events.inject(up, at);
+    }
+    EXPECT_EQ(desktop.agentInput.clicks(), 2);
 }
 
 }  // namespace
