@@ -7,6 +7,7 @@
 #include "app/settings/settings.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "platform/sim/sim_desktop.hpp"
+#include "tests/drag/allocation_counter.hpp"
 #include "tests/drag/drag_fixture.hpp"
 #include "tests/support/calls_print.hpp"
 #include "tests/support/temp_home.hpp"
@@ -38,7 +39,13 @@ protected:
         delegate->applicationDidFinishLaunching();
         desktop.clock.runDue();
     }
-    ~CallBudgetTest() override { lastOwnMove = kDistantPast; }
+    // Every glide ends (a glide still waiting holds the watcher) before the
+    // desktop goes.
+    ~CallBudgetTest() override {
+        for (const auto& w : desktop.agent.windows()) desktop.agent.close(w.number);
+        desktop.clock.advance(2);
+        lastOwnMove = kDistantPast;
+    }
 
     // The agent opens a PiP window; its opening has run out 2 s later.
     int open(const Rect& frame) {
@@ -239,6 +246,16 @@ TEST_F(UnannouncedWindowTest, ARestartedAgentsWindowIsFoundByAskingTheRegistryAn
         desktop.events.inject(up, at);
     }
     EXPECT_EQ(desktop.agentInput.clicks(), 2);
+}
+
+TEST_F(UnannouncedWindowTest, APressOnAWindowKnownNotToBeTheAgentsPassesWithoutAllocating) {
+    auto press = event(down, {700, 500});
+    press.setIntegerValueField(kMouseEventWindowUnderMousePointerField, desktop.windowServer.windowNumberAt({700, 500}));
+    const auto before = desktop.calls();
+    const std::size_t allocations = test::allocationCount();
+    EXPECT_EQ(controller.handle(down, press), &press);
+    EXPECT_EQ(test::allocationCount(), allocations);
+    EXPECT_EQ(desktop.calls() - before, kNone);
 }
 
 }  // namespace
