@@ -2,7 +2,9 @@
 // Events that pass straight through are set beside a bare indirect call of a
 // callback that returns its event: the ratio of the two is the overhead the
 // tap puts on the pointer. A click and a 100-event drag on the simulated
-// desktop show the cost of the withheld paths, simulation included.
+// desktop show the cost of the withheld paths, simulation included, and the
+// calls to other processes (the PiP agent, the window server, the
+// running-application registry) that each action makes on a Mac.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -73,6 +75,13 @@ void BM_BareCallback(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCallback);
 
+// Cross-process calls per action, averaged over the run.
+benchmark::Counter callsPer(const sim::SimDesktop& desktop, const sim::SimDesktop::Calls& before,
+                            double actionsPerIteration) {
+    return benchmark::Counter((desktop.calls() - before).total() / actionsPerIteration,
+                              benchmark::Counter::kAvgIterations);
+}
+
 void BM_PassThrough_DragWhileIdle(benchmark::State& state) {
     Bench b("drag-idle");
     runCallback(state, &controllerCallback, b.controller.get(),
@@ -107,18 +116,33 @@ BENCHMARK(BM_PassThrough_PressWithFreeDraggingOff);
 // withheld after a window lookup, then replayed with the release.
 void BM_SimulatedClick(benchmark::State& state) {
     Bench b("click");
+    const auto before = b.desktop->calls();
     for (auto _ : state) {
         b.desktop->events.inject(EventType::leftMouseDown, {260, 190});
         b.desktop->events.inject(EventType::leftMouseUp, {260, 190});
     }
     state.counters["clicks"] = b.desktop->agentInput.clicks();
+    state.counters["calls/click"] = callsPer(*b.desktop, before, 1);
 }
 BENCHMARK(BM_SimulatedClick);
+
+// A click beside the PiP window, on the desktop: it passes, asking nobody.
+void BM_SimulatedClickOutside(benchmark::State& state) {
+    Bench b("click-outside");
+    const auto before = b.desktop->calls();
+    for (auto _ : state) {
+        b.desktop->events.inject(EventType::leftMouseDown, {700, 500});
+        b.desktop->events.inject(EventType::leftMouseUp, {700, 500});
+    }
+    state.counters["calls/click"] = callsPer(*b.desktop, before, 1);
+}
+BENCHMARK(BM_SimulatedClickOutside);
 
 // A press, 100 drag events moving the window and the release that stores the
 // centre (a preferences write and a log line), there and back again.
 void BM_Simulated100EventDrag(benchmark::State& state) {
     Bench b("drag");
+    const auto before = b.desktop->calls();
     double direction = 1;
     for (auto _ : state) {
         const Point start = b.desktop->agent.window(b.window)->frame.origin + Point{160, 90};
@@ -134,6 +158,7 @@ void BM_Simulated100EventDrag(benchmark::State& state) {
         direction = -direction;
     }
     state.SetItemsProcessed(state.iterations() * 102);
+    state.counters["calls/drag"] = callsPer(*b.desktop, before, 1);
 }
 BENCHMARK(BM_Simulated100EventDrag);
 

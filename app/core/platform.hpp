@@ -184,9 +184,9 @@ class WindowServer {
 public:
     virtual ~WindowServer() = default;
     // CGWindowListCopyWindowInfo(on-screen only, no relative window): an array
-    // of dictionaries with "kCGWindowOwnerPID" (integer) and "kCGWindowBounds"
-    // (a dictionary with X, Y, Width, Height), front to back; none when the
-    // window server does not answer.
+    // of dictionaries with "kCGWindowNumber" and "kCGWindowOwnerPID"
+    // (integers) and "kCGWindowBounds" (a dictionary with X, Y, Width,
+    // Height), front to back; none when the window server does not answer.
     virtual std::optional<PlistValue> copyOnScreenWindowInfo() = 0;
 };
 
@@ -230,6 +230,9 @@ inline constexpr std::uint64_t eventMaskBit(EventType t) {
 
 // kCGEventSourceUserData: a 64-bit field ordinary input events carry as 0.
 inline constexpr int kEventSourceUserDataField = 42;
+// kCGMouseEventWindowUnderMousePointer: the window server's number of the
+// window under the pointer (its "kCGWindowNumber"), 0 when the event names none.
+inline constexpr int kMouseEventWindowUnderMousePointerField = 91;
 
 class Event {
 public:

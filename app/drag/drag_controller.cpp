@@ -28,7 +28,8 @@ DragController::DragController(const Platform& platform, PiPLookup& lookup, Plac
       events_(platform.events),
       lookup_(lookup),
       placement_(placement),
-      log_(log) {}
+      log_(log),
+      hitTest_(platform.windowServer, lookup) {}
 
 DragController::~DragController() {
     if (permissionRecheck_) permissionRecheck_->invalidate();
@@ -45,21 +46,35 @@ bool DragController::start() {
     events_.addTapToMainRunLoop(tap_);
     events_.enableTap(tap_, true);
     log_.write("event tap active");
+    hitTest_.learnWindows();
     return true;
 }
 
 Event* DragController::handle(EventType type, Event& event) {
-    if (type == EventType::tapDisabledByTimeout || type == EventType::tapDisabledByUserInput) {
-        tapDisabled();
-        return &event;
+    // What passes whatever the event carries is let go first, before any of
+    // its fields is read: most of the session's events are drags and releases
+    // with no press withheld.
+    const bool idle = std::holds_alternative<Idle>(state_);
+    switch (type) {
+        case EventType::leftMouseDown:
+            // A press while pending or dragging means a release was lost; the
+            // drag goes on until the next release.
+            if (!idle || !enabled) return &event;
+            break;
+        case EventType::leftMouseDragged:
+        case EventType::leftMouseUp:
+            if (idle) return &event;
+            break;
+        case EventType::tapDisabledByTimeout:
+        case EventType::tapDisabledByUserInput: tapDisabled(); return &event;
+        default: return &event;
     }
     // Our own replays go through untouched.
     if (event.integerValueField(kEventSourceUserDataField) == kOwnEventMarker) return &event;
     switch (type) {
         case EventType::leftMouseDown: return press(event);
         case EventType::leftMouseDragged: return drag(event);
-        case EventType::leftMouseUp: return release(event);
-        default: return &event;
+        default: return release(event);
     }
 }
 
@@ -91,11 +106,8 @@ void DragController::recheckPermission(Timer& timer) {
 }
 
 Event* DragController::press(Event& event) {
-    // A press while pending or dragging means a release was lost; the drag
-    // goes on until the next release.
-    if (!std::holds_alternative<Idle>(state_) || !enabled) return &event;
     const Point location = event.location();
-    auto window = lookup_.pipWindow(location);
+    auto window = hitTest_.windowAt(location, event.integerValueField(kMouseEventWindowUnderMousePointerField));
     if (!window) return &event;
     if (!window->frame.insetBy(kEdgeBand, kEdgeBand).contains(location)) {
         log_.write("press on PiP edge -> resize, passing through");

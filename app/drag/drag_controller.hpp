@@ -8,6 +8,7 @@
 
 #include "app/core/log.hpp"
 #include "app/core/platform.hpp"
+#include "app/pip/pip_hit_test.hpp"
 #include "app/pip/pip_lookup.hpp"
 #include "app/placement/placement.hpp"
 
@@ -43,10 +44,14 @@ public:
     DragController(const DragController&) = delete;
     DragController& operator=(const DragController&) = delete;
 
-    // Creates and installs the tap; true when a tap exists afterwards.
+    // Creates and installs the tap, and notes whose windows are on screen;
+    // true when a tap exists afterwards.
     bool start();
     // The tap callback's logic: the event to let it pass, or null to swallow it.
     Event* handle(EventType type, Event& event);
+
+    // A window of the agent process `pid`, as the agent's notifications name it.
+    void agentWindowSeen(const AXElementRef& element, std::int32_t pid) { hitTest_.agentWindowSeen(element, pid); }
 
     bool enabled = true;
 
@@ -68,6 +73,7 @@ private:
     PiPLookup& lookup_;
     Placement& placement_;
     Log& log_;
+    PiPHitTest hitTest_;
 
     EventTapRef tap_;
     std::shared_ptr<Timer> permissionRecheck_;

@@ -68,6 +68,8 @@ struct OpenWatcher::Opening {
 
     // Keeps the watcher alive while the animation runs; let go when it ends.
     std::shared_ptr<OpenWatcher> watcher;
+    // The agent's process, asked once: a tick has no call to spare.
+    std::optional<std::int32_t> agent;
 
     const AXElementRef element;
     const double width;
@@ -153,6 +155,7 @@ void OpenWatcher::placeWindows(std::int32_t pid, const AXElementRef& application
         const bool seen = std::any_of(placed_.begin(), placed_.end(), [&](const AXElementRef& placed) {
             return placed->isSameElement(*window);
         });
+        if (onAgentWindow) onAgentWindow(window, pid);
         if (seen) continue;
         placed_.push_back(window);
         windowCreated(window);
@@ -165,6 +168,7 @@ void OpenWatcher::observerCallback(AXObserver&, const AXElementRef& element,
 }
 
 void OpenWatcher::notification(const std::string& name, const AXElementRef& element) {
+    if (onAgentWindow) onAgentWindow(element, observedPID_);
     const double now = clock_.now();
     // While a window is being placed, and right after our own moves, the
     // agent's notifications are echoes of what we did.
@@ -220,6 +224,7 @@ void OpenWatcher::animateOpening(const AXElementRef& element, const Rect& final,
                                  bool soft) {
     auto opening = std::make_shared<Opening>(element, final, target, soft);
     opening->watcher = shared_from_this();
+    opening->agent = lookup_.pipAgentPID();
     log_.write("opening: final " + LogFormat::rect(final) + ", target " + LogFormat::point(target) +
                ", soft " + LogFormat::boolean(soft));
 
@@ -236,8 +241,9 @@ void OpenWatcher::animateOpening(const AXElementRef& element, const Rect& final,
 void OpenWatcher::tick(Opening& a, Timer& timer) {
     ++a.ticks;
 
-    const auto frame = lookup_.axFrame(a.element);
-    if (!frame || !(std::abs(frame->width() - a.width) < kWidthTolerance * a.width)) {
+    // Only the width tells whether the window is still the one to glide: one read.
+    const auto size = lookup_.axSize(a.element);
+    if (!size || !(std::abs(size->width - a.width) < kWidthTolerance * a.width)) {
         timer.invalidate();
         log_.write("opening aborted after " + std::to_string(a.ticks) +
                    " ticks: window closed or resized");
@@ -245,7 +251,7 @@ void OpenWatcher::tick(Opening& a, Timer& timer) {
     }
 
     if (!a.start) {
-        const auto visual = visualFrame();
+        const auto visual = visualFrame(a.agent);
         if (!visual) return;
         const Point d{visual->midX() - a.expected.x, visual->midY() - a.expected.y};
         // The visible window has not left its final frame yet.
@@ -274,13 +280,15 @@ void OpenWatcher::tick(Opening& a, Timer& timer) {
 
     timer.invalidate();
     lookup_.moveWindow(a.element, a.target, clock_.now());
-    const auto placed = lookup_.axFrame(a.element);
+    // Where it went, with the size this tick read.
+    const auto placed = lookup_.axPosition(a.element);
     log_.write("opening done after " + std::to_string(a.ticks) + " ticks at " +
-               (placed ? LogFormat::rect(*placed) : std::string("?")));
+               (placed ? LogFormat::rect(Rect(*placed, *size)) : std::string("?")));
 }
 
-std::optional<Rect> OpenWatcher::visualFrame() const {
-    const auto pid = lookup_.pipAgentPID();
+std::optional<Rect> OpenWatcher::visualFrame() const { return visualFrame(lookup_.pipAgentPID()); }
+
+std::optional<Rect> OpenWatcher::visualFrame(std::optional<std::int32_t> pid) const {
     if (!pid) return std::nullopt;
     const auto info = windowServer_.copyOnScreenWindowInfo();
     const PlistArray* windows = info ? info->arrayValue() : nullptr;

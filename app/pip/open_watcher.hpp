@@ -7,6 +7,7 @@
 // pending end of the placing time hold it strongly, and the accessibility
 // observer gets it as a plain context pointer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ public:
     void animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft);
     // The on-screen bounds of the agent's largest visible window.
     std::optional<Rect> visualFrame() const;
+    // The same for the agent process `agent`, without asking the registry.
+    std::optional<Rect> visualFrame(std::optional<std::int32_t> agent) const;
+
+    // Told of every window of the agent that a notification or an attach
+    // names, with the agent's process id.
+    std::function<void(const AXElementRef& window, std::int32_t pid)> onAgentWindow;
 
     std::int32_t observedPID() const { return observedPID_; }
     double lastEvent() const { return lastEvent_; }

@@ -11,6 +11,10 @@ constexpr double kMinimumWidth = 60;
 constexpr double kMinimumHeight = 40;
 }  // namespace
 
+bool PiPLookup::isPiPFrame(const Rect& frame) {
+    return frame.width() > kMinimumWidth && frame.height() > kMinimumHeight;
+}
+
 std::optional<std::int32_t> PiPLookup::pipAgentPID() const {
     const auto apps = workspace_.runningApplications(kPiPAgentBundleIdentifier);
     if (apps.empty()) return std::nullopt;
@@ -18,27 +22,39 @@ std::optional<std::int32_t> PiPLookup::pipAgentPID() const {
 }
 
 std::optional<Rect> PiPLookup::axFrame(const AXElementRef& element) const {
+    const auto position = axPosition(element);
+    if (!position) return std::nullopt;
+    const auto size = axSize(element);
+    if (!size) return std::nullopt;
+    return Rect(*position, *size);
+}
+
+// A value of the wrong type leaves that half at zero; it is not a failure.
+std::optional<Point> PiPLookup::axPosition(const AXElementRef& element) const {
     const auto position = accessibility_.copyAttributeValue(element, "AXPosition");
     if (position.status != AXError::success) return std::nullopt;
+    return position.value ? position.value->pointValue().value_or(Point{}) : Point{};
+}
+
+std::optional<Size> PiPLookup::axSize(const AXElementRef& element) const {
     const auto size = accessibility_.copyAttributeValue(element, "AXSize");
     if (size.status != AXError::success) return std::nullopt;
-    // A value of the wrong type leaves that half at zero; it is not a failure.
-    Rect frame;
-    if (position.value) frame.origin = position.value->pointValue().value_or(Point{});
-    if (size.value) frame.size = size.value->sizeValue().value_or(Size{});
-    return frame;
+    return size.value ? size.value->sizeValue().value_or(Size{}) : Size{};
 }
 
 std::optional<PiPWindow> PiPLookup::pipWindow(Point at) const {
     const auto pid = pipAgentPID();
     if (!pid) return std::nullopt;
+    return pipWindow(at, *pid);
+}
 
-    const auto app = accessibility_.applicationElement(*pid);
+std::optional<PiPWindow> PiPLookup::pipWindow(Point at, std::int32_t pid) const {
+    const auto app = accessibility_.applicationElement(pid);
     const auto windows = accessibility_.copyAttributeValue(app, "AXWindows");
     const std::vector<AXElementRef>* list =
         windows.status == AXError::success && windows.value ? windows.value->elementList() : nullptr;
     if (!list) {
-        log_.write("PIPAgent pid " + std::to_string(*pid) +
+        log_.write("PIPAgent pid " + std::to_string(pid) +
                    ": could not read its windows via Accessibility");
         return std::nullopt;
     }
@@ -46,8 +62,7 @@ std::optional<PiPWindow> PiPLookup::pipWindow(Point at) const {
     for (const auto& window : *list) {
         const auto frame = axFrame(window);
         if (!frame || !frame->contains(at)) continue;
-        if (frame->width() > kMinimumWidth && frame->height() > kMinimumHeight)
-            return PiPWindow{window, *frame};
+        if (isPiPFrame(*frame)) return PiPWindow{window, *frame};
     }
     return std::nullopt;
 }
@@ -67,8 +82,7 @@ std::optional<PiPWindow> PiPLookup::openPiPWindow() const {
     if (!list) return std::nullopt;
     for (const auto& window : *list) {
         const auto frame = axFrame(window);
-        if (frame && frame->width() > kMinimumWidth && frame->height() > kMinimumHeight)
-            return PiPWindow{window, *frame};
+        if (frame && isPiPFrame(*frame)) return PiPWindow{window, *frame};
     }
     return std::nullopt;
 }

@@ -28,12 +28,20 @@ public:
     PiPLookup(const Workspace& workspace, Accessibility& accessibility, Log& log)
         : workspace_(workspace), accessibility_(accessibility), log_(log) {}
 
+    // Wide and tall enough for a PiP window: wider than 60 and taller than 40.
+    static bool isPiPFrame(const Rect& frame);
+
     std::optional<std::int32_t> pipAgentPID() const;
     // Position and size of an element; none when either read fails.
     std::optional<Rect> axFrame(const AXElementRef& element) const;
+    // Each half of it alone, in one read; a value of another type reads as zero.
+    std::optional<Point> axPosition(const AXElementRef& element) const;
+    std::optional<Size> axSize(const AXElementRef& element) const;
     // The agent's first window containing the point (half-open) that is wider
     // than 60 and taller than 40.
     std::optional<PiPWindow> pipWindow(Point at) const;
+    // The same among the windows of the agent process `pid`.
+    std::optional<PiPWindow> pipWindow(Point at, std::int32_t pid) const;
     // The application's own move of a PiP window: stamps `lastOwnMove` with
     // `now`, then sets the window's top-left corner. Nothing is written when
     // the position value cannot be made; the stamp stays.

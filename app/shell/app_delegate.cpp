@@ -87,6 +87,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     }));
 
     relocator_->start();
+    // The windows the agent announces are the ones a press may be withheld on.
+    watcher_->onAgentWindow = [weak = weak_from_this()](const AXElementRef& window, std::int32_t pid) {
+        if (auto self = weak.lock()) self->controller_.agentWindowSeen(window, pid);
+    };
 
     if (trustedAtLaunch && controller_.start()) {
         watcher_->start();

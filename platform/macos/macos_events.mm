@@ -5,6 +5,10 @@
 
 namespace floatmere::macos {
 
+// The seam names event fields by their numbers in CoreGraphics.
+static_assert(kEventSourceUserDataField == kCGEventSourceUserData);
+static_assert(kMouseEventWindowUnderMousePointerField == kCGMouseEventWindowUnderMousePointer);
+
 namespace {
 
 // A CGEventRef, owned (a copy) or borrowed (the event a tap is looking at).

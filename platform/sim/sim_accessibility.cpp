@@ -38,6 +38,7 @@ public:
     AXError addNotification(const AXElementRef& element, const std::string& notification,
                             void* context) override {
         if (!owner) return AXError::invalidUIElement;
+        ++owner->registrations;
         if (!owner->trusted) return AXError::apiDisabled;
         const auto* e = simElement(element);
         if (!e || e->pid != pid) return AXError::illegalArgument;
@@ -123,6 +124,7 @@ std::optional<AXAttributeValue> SimAccessibility::createPointValue(Point p) {
 
 AXError SimAccessibility::setAttributeValue(const AXElementRef& element, const std::string& attribute,
                                             const AXAttributeValue& value) {
+    ++writes;
     if (!trusted) return AXError::apiDisabled;
     const auto* e = simElement(element);
     if (!e || e->window == 0 || attribute != "AXPosition") return AXError::attributeUnsupported;

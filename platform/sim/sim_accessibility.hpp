@@ -42,6 +42,8 @@ public:
     bool observerCreationFails = false;
     int positionWrites = 0;           // successful "AXPosition" writes
     int reads = 0;                    // attribute reads of any kind
+    int writes = 0;                   // attribute writes of any kind
+    int registrations = 0;            // notifications added to observers
 
     class SimObserver;
 

@@ -88,6 +88,8 @@ SimWindow* SimAgent::windowAt(Point p) {
     return nullptr;
 }
 
+const SimWindow* SimAgent::windowAt(Point p) const { return const_cast<SimAgent*>(this)->windowAt(p); }
+
 void SimAgent::restartPaths() {
     for (auto& w : windows_) w.path = {w.frame};
 }

@@ -62,6 +62,7 @@ public:
     std::vector<const SimWindow*> openWindowsFrontToBack() const;
     // The open window under a point (global display space), front first.
     SimWindow* windowAt(Point p);
+    const SimWindow* windowAt(Point p) const;
 
     // Every window's path starts again from where it is.
     void restartPaths();

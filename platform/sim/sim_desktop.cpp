@@ -12,8 +12,8 @@ SimDesktop::SimDesktop(const std::string& homeFolder, double start)
       agent(clock),
       workspace(clock),
       accessibility(clock, agent),
-      windowServer(agent),
-      events(clock, agent, accessibility, screens),
+      windowServer(agent, screens),
+      events(clock, agent, accessibility, screens, windowServer),
       preferences(homeFolder),
       environment(homeFolder),
       safariExtensions(clock),
@@ -30,6 +30,11 @@ SimDesktop::SimDesktop(const std::string& homeFolder, double start)
 Platform SimDesktop::platform() {
     return Platform{clock,       workspace,   accessibility, windowServer,     screens,    events,
                     preferences, environment, loginItem,     safariExtensions, application};
+}
+
+SimDesktop::Calls SimDesktop::calls() const {
+    return {accessibility.reads, accessibility.writes, accessibility.registrations, windowServer.queries,
+            workspace.queries};
 }
 
 std::int32_t SimDesktop::startAgent() {

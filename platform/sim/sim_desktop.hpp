@@ -26,6 +26,30 @@ public:
 
     Platform platform();
 
+    // The calls of each kind that cross to another process on a Mac, made
+    // since the desktop began: an attribute read, a position write, an
+    // observer's notification added, a copy of the window list, a query of
+    // the running-application registry.
+    struct Calls {
+        int accessibilityReads = 0;
+        int accessibilityWrites = 0;
+        int observerRegistrations = 0;
+        int windowLists = 0;
+        int runningApplications = 0;
+
+        int total() const {
+            return accessibilityReads + accessibilityWrites + observerRegistrations + windowLists +
+                   runningApplications;
+        }
+        Calls operator-(const Calls& earlier) const {
+            return {accessibilityReads - earlier.accessibilityReads, accessibilityWrites - earlier.accessibilityWrites,
+                    observerRegistrations - earlier.observerRegistrations, windowLists - earlier.windowLists,
+                    runningApplications - earlier.runningApplications};
+        }
+        bool operator==(const Calls&) const = default;
+    };
+    Calls calls() const;
+
     // The PiP agent starts under a new process id (and the workspace tells
     // the application), or quits and its windows vanish.
     std::int32_t startAgent();
@@ -39,8 +63,8 @@ public:
     SimAgent agent;
     SimWorkspace workspace;
     SimAccessibility accessibility;
-    SimWindowServer windowServer;
     SimScreens screens;
+    SimWindowServer windowServer;
     SimEvents events;
     SimPreferences preferences;
     SimEnvironment environment;

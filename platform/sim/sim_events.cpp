@@ -6,15 +6,24 @@
 #include "platform/sim/sim_agent.hpp"
 #include "platform/sim/sim_clock.hpp"
 #include "platform/sim/sim_screens.hpp"
+#include "platform/sim/sim_window_server.hpp"
 
 namespace floatmere::sim {
 
 std::int64_t SimEvent::integerValueField(int field) const {
-    const auto it = fields_.find(field);
-    return it == fields_.end() ? 0 : it->second;
+    for (const auto& [key, value] : fields_)
+        if (key == field) return value;
+    return 0;
 }
 
-void SimEvent::setIntegerValueField(int field, std::int64_t value) { fields_[field] = value; }
+void SimEvent::setIntegerValueField(int field, std::int64_t value) {
+    for (auto& [key, stored] : fields_)
+        if (key == field) {
+            stored = value;
+            return;
+        }
+    fields_.emplace_back(field, value);
+}
 
 class SimEvents::SimTap final : public EventTap {
 public:
@@ -30,8 +39,8 @@ public:
 };
 
 SimEvents::SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility,
-                     const SimScreens& screens)
-    : clock_(clock), agent_(agent), accessibility_(accessibility), screens_(screens) {}
+                     const SimScreens& screens, const SimWindowServer& windowServer)
+    : clock_(clock), agent_(agent), accessibility_(accessibility), screens_(screens), windowServer_(windowServer) {}
 
 Point SimEvents::mouseLocation() const {
     // The pointer is kept in the event stream's space; the screen space has
@@ -89,6 +98,7 @@ void SimEvents::inject(EventType type, Point location) {
     SimEvent event(type, location, clock_.now());
     if (type == EventType::leftMouseDown || type == EventType::leftMouseUp)
         event.setIntegerValueField(kMouseEventClickStateField, 1);
+    event.setIntegerValueField(kMouseEventWindowUnderMousePointerField, windowServer_.windowNumberAt(location));
     pointer_ = location;
     if (type == EventType::leftMouseDown) buttonDown_ = true;
     if (type == EventType::leftMouseUp) buttonDown_ = false;
@@ -97,7 +107,9 @@ void SimEvents::inject(EventType type, Point location) {
 
 void SimEvents::move(Point location) {
     pointer_ = location;
-    enter(SimEvent(EventType::mouseMoved, location, clock_.now()), EventTapLocation::hid);
+    SimEvent event(EventType::mouseMoved, location, clock_.now());
+    event.setIntegerValueField(kMouseEventWindowUnderMousePointerField, windowServer_.windowNumberAt(location));
+    enter(std::move(event), EventTapLocation::hid);
 }
 
 void SimEvents::disableTaps(EventType reason) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +16,7 @@ class SimClock;
 class SimAgent;
 class SimAccessibility;
 class SimScreens;
+class SimWindowServer;
 
 // kCGMouseEventClickState: 1 on the press and release of a single click.
 inline constexpr int kMouseEventClickStateField = 1;
@@ -38,7 +38,8 @@ private:
     EventType type_;
     Point location_;
     double timestamp_;
-    std::map<int, std::int64_t> fields_;
+    // An event carries a few fields: a flat list reads fastest.
+    std::vector<std::pair<int, std::int64_t>> fields_;
 };
 
 // A left-button event that passed every tap, as the window under the pointer
@@ -52,7 +53,8 @@ struct ReceivedEvent {
 
 class SimEvents final : public Events {
 public:
-    SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility, const SimScreens& screens);
+    SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility, const SimScreens& screens,
+              const SimWindowServer& windowServer);
 
     Point mouseLocation() const override;
 
@@ -65,7 +67,8 @@ public:
     bool leftButtonDown() const override { return buttonDown_; }
 
     // The user's mouse: a left-button event (down, dragged or up) at the
-    // current time enters the stream where hardware events do.
+    // current time enters the stream where hardware events do, carrying the
+    // number of the window under the pointer.
     void inject(EventType type, Point location);
     // The user moves the mouse with no button held (global display space).
     void move(Point location);
@@ -109,6 +112,7 @@ private:
     SimAgent& agent_;
     SimAccessibility& accessibility_;
     const SimScreens& screens_;
+    const SimWindowServer& windowServer_;
     // Taps in stream order; the run loop's sources keep installed taps alive.
     std::vector<std::weak_ptr<SimTap>> taps_;
     std::vector<std::shared_ptr<SimTap>> runLoopSources_;

@@ -1,22 +1,37 @@
 #pragma once
+#include <cstdint>
+
 #include "app/core/platform.hpp"
 #include "platform/sim/sim_agent.hpp"
 
 namespace floatmere::sim {
 
-// The on-screen window list: the agent's open windows, front to back, at the
-// bounds the window server shows them.
+class SimScreens;
+
+// The on-screen window list, front to back: the agent's open windows at the
+// bounds the window server shows them, then the desktop picture of each
+// display, a window of the Dock's as on a Mac. A PiP window's number is its
+// number in the run.
 class SimWindowServer final : public WindowServer {
 public:
-    explicit SimWindowServer(const SimAgent& agent) : agent_(agent) {}
+    static constexpr std::int32_t kDockPID = 97;
+    static constexpr std::int64_t kDesktopWindowNumberBase = 1'000'000;  // + the display's index
+
+    SimWindowServer(const SimAgent& agent, const SimScreens& screens) : agent_(agent), screens_(screens) {}
 
     std::optional<PlistValue> copyOnScreenWindowInfo() override;
+
+    // The number of the top-most window shown at a point (global display
+    // space), as the window server puts it into a mouse event; 0 off every
+    // display.
+    std::int64_t windowNumberAt(Point p) const;
 
     bool unavailable = false;  // the window server does not answer
     int queries = 0;
 
 private:
     const SimAgent& agent_;
+    const SimScreens& screens_;
 };
 
 }  // namespace floatmere::sim

@@ -8,6 +8,7 @@ namespace floatmere::sim {
 
 std::vector<RunningApplication> SimWorkspace::runningApplications(
     const std::string& bundleIdentifier) const {
+    ++queries;
     std::vector<RunningApplication> result;
     for (const auto& app : apps_)
         if (app.bundleIdentifier == bundleIdentifier) result.push_back(app);

@@ -32,6 +32,7 @@ public:
     // Every URL and file the application asked to open, in order.
     const std::vector<std::string>& opened() const { return opened_; }
     bool openFails = false;
+    mutable int queries = 0;  // of the running applications
 
 private:
     void deliver(const std::optional<RunningApplication>& app);

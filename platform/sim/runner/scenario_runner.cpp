@@ -403,8 +403,10 @@ json ScenarioRunner::describe(const std::string& what) {
         object.update(describeAgent());
     } else if (what == "app") {
         object.update(describeApp());
+    } else if (what == "calls") {
+        object.update(describeCalls());
     } else {
-        fail("cannot print \"" + what + "\" (log, windows, prefs, group-prefs, menu, status-item, settings, agent, app)");
+        fail("cannot print \"" + what + "\" (log, windows, prefs, group-prefs, menu, status-item, settings, agent, app, calls)");
     }
     return object;
 }

@@ -56,6 +56,7 @@ private:
     nlohmann::ordered_json describeSettings();
     nlohmann::ordered_json describeAgent();
     nlohmann::ordered_json describeApp();
+    nlohmann::ordered_json describeCalls();
     std::vector<std::string> logLines() const;
     void printText(const std::string& what, const nlohmann::ordered_json& object);
 

@@ -111,6 +111,15 @@ json ScenarioRunner::describeApp() {
             {"extensionPreferences", desktop_.safariExtensions.preferenceRequests}};
 }
 
+json ScenarioRunner::describeCalls() {
+    const auto calls = desktop_.calls();
+    return {{"accessibilityReads", calls.accessibilityReads},
+            {"accessibilityWrites", calls.accessibilityWrites},
+            {"observerRegistrations", calls.observerRegistrations},
+            {"windowLists", calls.windowLists},
+            {"runningApplications", calls.runningApplications}};
+}
+
 void ScenarioRunner::printText(const std::string& what, const json& o) {
     std::ostream& out = out_;
     const std::string at = o["at"].get<std::string>();
@@ -184,6 +193,12 @@ void ScenarioRunner::printText(const std::string& what, const json& o) {
             << o["prompts"].get<int>() << " permission prompt(s), " << o["extensionPreferences"].get<int>()
             << " request(s) for Safari's extension settings\n";
         for (const auto& u : o["opened"]) out << "  opened " << u.get<std::string>() << "\n";
+    } else if (what == "calls") {
+        out << "calls to other processes at " << at << ": " << o["accessibilityReads"].get<int>()
+            << " accessibility read(s), " << o["accessibilityWrites"].get<int>() << " accessibility write(s), "
+            << o["observerRegistrations"].get<int>() << " observer registration(s), "
+            << o["windowLists"].get<int>() << " window list(s), " << o["runningApplications"].get<int>()
+            << " running-application query(ies)\n";
     }
 }
 

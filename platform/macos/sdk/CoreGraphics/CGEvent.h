@@ -10,11 +10,13 @@ typedef struct __CGEvent* CGEventRef;
 typedef struct __CGEventTapProxy* CGEventTapProxy;
 typedef uint64_t CGEventMask;
 
-// Enumerators of these types are not named by the backend: it converts the
-// seam's values, which carry the same numbers.
+// The backend converts the seam's values, which carry the same numbers; the
+// fields the logic reads are named only to check that they do.
 typedef enum CGEventType : uint32_t {
 } CGEventType;
 typedef enum CGEventField : uint32_t {
+    kCGEventSourceUserData = 42,
+    kCGMouseEventWindowUnderMousePointer = 91,
 } CGEventField;
 typedef enum CGEventTapLocation : uint32_t {
 } CGEventTapLocation;
