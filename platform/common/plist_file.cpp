@@ -27,6 +27,50 @@ struct Freer {
 };
 using Node = std::unique_ptr<void, Freer>;
 
+// A string as valid UTF-8: each ill-formed sequence (its longest start that
+// could begin a character) becomes U+FFFD. libplist stores strings as UTF-8
+// or UTF-16 and cuts one short at the first byte it cannot convert, and any
+// program can write such bytes into a file: so that a value read is written
+// back the same, strings are made valid both ways.
+std::string validUtf8(const std::string& text) {
+    constexpr const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // The length of the character and the range its second byte must lie in.
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        // No overlong forms, no surrogates, nothing past U+10FFFF.
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        std::size_t good = length == 0 ? 0 : 1;
+        while (good > 0 && good < length && i + good < n) {
+            const unsigned char next = bytes[i + good];
+            if (next < (good == 1 ? low : 0x80) || next > (good == 1 ? high : 0xBF)) break;
+            ++good;
+        }
+        if (length != 0 && good == length) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += kReplacement;
+            i += std::max<std::size_t>(good, 1);
+        }
+    }
+    return out;
+}
+
 plist_t toNode(const PlistValue& value) {
     return std::visit(
         [](const auto& v) -> plist_t {
@@ -38,7 +82,7 @@ plist_t toNode(const PlistValue& value) {
             } else if constexpr (std::is_same_v<T, double>) {
                 return plist_new_real(v);
             } else if constexpr (std::is_same_v<T, std::string>) {
-                return plist_new_string(v.c_str());
+                return plist_new_string(validUtf8(v).c_str());
             } else if constexpr (std::is_same_v<T, PlistDate>) {
                 const double since = v.secondsSince1970 - kAppleEpoch;
                 const double whole = std::floor(since);
@@ -52,7 +96,8 @@ plist_t toNode(const PlistValue& value) {
                 return array;
             } else {
                 plist_t dict = plist_new_dict();
-                for (const auto& [key, item] : v) plist_dict_set_item(dict, key.c_str(), toNode(item));
+                for (const auto& [key, item] : v)
+                    plist_dict_set_item(dict, validUtf8(key).c_str(), toNode(item));
                 return dict;
             }
         },
@@ -85,11 +130,12 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
             return PlistValue(d);
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            std::string text = s ? s : "";
-            std::free(s);
-            return PlistValue(std::move(text));
+            // Read in place: libplist's copying getter asserts that a string
+            // ends at its first NUL, which a UTF-16 string need not. It ends
+            // there here, as it would when written again.
+            uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            return PlistValue(validUtf8(s ? std::string(s, ::strnlen(s, length)) : std::string()));
         }
         case PLIST_DATE: {
             int32_t sec = 0, usec = 0;
@@ -123,7 +169,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
                     std::free(key);
                     break;
                 }
-                if (auto v = fromNode(item, depth + 1, tooDeep)) dict.emplace(key ? key : "", std::move(*v));
+                if (auto v = fromNode(item, depth + 1, tooDeep))
+                    dict.emplace(validUtf8(key ? key : ""), std::move(*v));
                 std::free(key);
             }
             std::free(it);
@@ -151,7 +198,8 @@ std::uint64_t bigEndian(const unsigned char* bytes, unsigned width) {
 // trailer) nests no deeper than kMaxDepth and stands for no more values than
 // it has bytes, a value counted once for every place that refers to it (a
 // file whose containers are not shared never comes near). A table that
-// points outside the file or refers in a circle is refused too.
+// points outside the file or refers in a circle is refused too, and so is a
+// dictionary key that libplist cannot hand out.
 bool binaryShapeIsSound(const std::string& bytes) {
     constexpr std::uint64_t kHeader = 8, kTrailer = 32;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -168,6 +216,7 @@ bool binaryShapeIsSound(const std::string& bytes) {
     struct References {
         std::uint64_t first = 0;  // where the first reference starts
         std::uint64_t count = 0;
+        std::uint64_t keys = 0;   // how many of them, first, are a dictionary's keys
     };
     // An array's or a set's references to its items, a dictionary's to its
     // keys and then its values; none for other objects.
@@ -189,7 +238,25 @@ bool binaryShapeIsSound(const std::string& bytes) {
         if (count > end) return std::nullopt;
         const std::uint64_t references = kind == kDictionary ? 2 * count : count;
         if ((end - position) / refSize < references) return std::nullopt;
-        return References{position, references};
+        return References{position, references, kind == kDictionary ? count : 0};
+    };
+    // Whether an object is a UTF-16 string holding U+0000: libplist cannot
+    // hand out such a key (it asserts that a key ends at its first NUL).
+    auto keyLibplistRefuses = [&](std::uint64_t object) {
+        const std::uint64_t offset = bigEndian(data + table + object * offsetSize, offsetSize);
+        if (offset < kHeader || offset >= end || (data[offset] >> 4) != 0x6) return false;
+        std::uint64_t units = data[offset] & 0x0F;
+        std::uint64_t position = offset + 1;
+        if (units == 0x0F) {
+            if (position >= end || (data[position] >> 4) != 0x1) return false;
+            const unsigned width = 1u << (data[position] & 0x0F);
+            if (width > 8 || end - position - 1 < width) return false;
+            units = bigEndian(data + position + 1, width);
+            position += 1 + width;
+        }
+        for (std::uint64_t i = 0; i < units && position + 1 < end; ++i, position += 2)
+            if (data[position] == 0 && data[position + 1] == 0) return true;
+        return false;
     };
 
     // A depth-first walk with an explicit path; each object is walked once
@@ -230,9 +297,11 @@ bool binaryShapeIsSound(const std::string& bytes) {
             if (!path.empty()) fold(done);
             continue;
         }
+        const bool key = step.next < step.references.keys;
         const std::uint64_t child =
             bigEndian(data + step.references.first + step.next++ * refSize, refSize);
         if (child >= objects || state[child] == onPath) return false;
+        if (key && keyLibplistRefuses(child)) return false;
         if (state[child] == unseen) {
             if (!enter(child)) return false;
         } else {

@@ -23,6 +23,45 @@ TEST(PlistFile, RoundTripsEveryKind) {
     EXPECT_EQ(plistfile::parse(plistfile::encodeBinary(value)), value);
 }
 
+// Bytes that are not UTF-8, written by another program or by ourselves,
+// read as U+FFFD: libplist would otherwise cut such a string short when it
+// is written again.
+TEST(PlistFile, StringsThatAreNotUtf8ReadAndWriteBackWithReplacementCharacters) {
+    // {"k\xff": "v\xe2\x82"}, its strings stored as bytes.
+    const std::string file("bplist00\xd1\x01\x02\x52\x6b\xff\x53\x76\xe2\x82\x08\x0b\x0e\x00\x00\x00\x00\x00\x00"
+                           "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                           "\x00\x00\x00\x00\x00\x12",
+                           53);
+    const PlistValue repaired = PlistDictionary{{"k\uFFFD", PlistValue("v\uFFFD")}};
+    const auto read = plistfile::parse(file);
+    EXPECT_EQ(read, repaired);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(plistfile::parse(plistfile::encodeBinary(*read)), repaired);
+
+    const PlistValue written = PlistDictionary{{"a\xc0\xaf" "b", PlistValue("\xed\xa0\x80x\xf4\x90\x80\x80")}};
+    EXPECT_EQ(plistfile::parse(plistfile::encodeBinary(written)),
+              PlistValue(PlistDictionary{{"a\uFFFD\uFFFDb", PlistValue("\uFFFD\uFFFD\uFFFDx\uFFFD\uFFFD\uFFFD\uFFFD")}}));
+}
+
+// A UTF-16 string may hold U+0000, which libplist's getters assert against:
+// as a value it ends there, as a key it makes the file unreadable.
+TEST(PlistFile, Utf16StringsHoldingNulNeverReachLibplistsAssertions) {
+    // {"k\u00e9": "v\u0000x"}
+    const std::string nulInValue(
+        "bplist00\xd1\x01\x02\x62\x00\x6b\x00\xe9\x63\x00\x76\x00\x00\x00\x78\x08\x0b\x10\x00\x00\x00\x00"
+        "\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x17",
+        58);
+    EXPECT_EQ(plistfile::parse(nulInValue), PlistValue(PlistDictionary{{"k\u00e9", PlistValue("v")}}));
+    // {"k\u0000": "v\u00e9x"}
+    const std::string nulInKey(
+        "bplist00\xd1\x01\x02\x62\x00\x6b\x00\x00\x63\x00\x76\x00\xe9\x00\x78\x08\x0b\x10\x00\x00\x00\x00"
+        "\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x17",
+        58);
+    EXPECT_FALSE(plistfile::parse(nulInKey));
+}
+
 TEST(PlistFile, ImplausiblyDeepNestingIsRefusedNotRecursedInto) {
     EXPECT_TRUE(plistfile::parse(plistfile::encodeBinary(nested(500))));
     EXPECT_FALSE(plistfile::parse(plistfile::encodeBinary(nested(1000))));
