@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,53 @@ std::string validUtf8(const std::string& text) {
     return out;
 }
 
+// libplist keeps a date as seconds since 2001 in a double and hands it out
+// as the whole seconds, cut toward zero, and the microseconds of the rest,
+// cut and without their sign.
+PlistDate dateOf(plist_t node) {
+    int32_t sec = 0, usec = 0;
+    plist_get_date_val(node, &sec, &usec);
+    return PlistDate{kAppleEpoch + sec + (sec < 0 ? -usec : usec) / 1e6};
+}
+
+std::int64_t microseconds(const PlistDate& date) {
+    return std::llround((date.secondsSince1970 - kAppleEpoch) * 1e6);
+}
+
+// The date that libplist reads from a binary property list holding this one.
+std::int64_t microsecondsWrittenAndRead(int32_t sec, int32_t usec) {
+    plist_t node = plist_new_date(sec, usec);
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    plist_free(node);
+    plist_t back = nullptr;
+    if (bytes) plist_from_bin(bytes, length, &back);
+    plist_to_bin_free(bytes);
+    if (!back) return std::numeric_limits<std::int64_t>::min();
+    const auto read = microseconds(dateOf(back));
+    plist_free(back);
+    return read;
+}
+
+// A date node that reads back as the date, to the microsecond: since the
+// reading cuts, the microsecond written is the one (of it and its
+// neighbours) that comes back, so that rewriting a file never moves a date.
+// libplist holds 32-bit seconds: dates are kept within some 68 years of 2001;
+// and it reads a date within the last second before 2001 as after it.
+plist_t dateNode(const PlistDate& date) {
+    constexpr double kLimit = 2147483647.0;
+    const double raw = date.secondsSince1970 - kAppleEpoch;
+    const double since = raw >= -kLimit ? std::min(raw, kLimit - 1) : -kLimit;
+    const double whole = std::floor(since);
+    const auto sec = static_cast<int32_t>(whole);
+    const auto usec = static_cast<int32_t>(std::lround((since - whole) * 1e6));
+    const auto wanted = microseconds(PlistDate{kAppleEpoch + whole + usec / 1e6});
+    for (const int32_t nudge : {0, 1, -1})
+        if (microsecondsWrittenAndRead(sec, usec + nudge) == wanted) return plist_new_date(sec, usec + nudge);
+    return plist_new_date(sec, usec);
+}
+
 plist_t toNode(const PlistValue& value) {
     return std::visit(
         [](const auto& v) -> plist_t {
@@ -84,10 +132,7 @@ plist_t toNode(const PlistValue& value) {
             } else if constexpr (std::is_same_v<T, std::string>) {
                 return plist_new_string(validUtf8(v).c_str());
             } else if constexpr (std::is_same_v<T, PlistDate>) {
-                const double since = v.secondsSince1970 - kAppleEpoch;
-                const double whole = std::floor(since);
-                return plist_new_date(static_cast<int32_t>(whole),
-                                      static_cast<int32_t>(std::lround((since - whole) * 1e6)));
+                return dateNode(v);
             } else if constexpr (std::is_same_v<T, PlistData>) {
                 return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
             } else if constexpr (std::is_same_v<T, PlistArray>) {
@@ -137,11 +182,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
             const char* s = plist_get_string_ptr(node, &length);
             return PlistValue(validUtf8(s ? std::string(s, ::strnlen(s, length)) : std::string()));
         }
-        case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return PlistValue(PlistDate{kAppleEpoch + sec + usec / 1e6});
-        }
+        case PLIST_DATE:
+            return PlistValue(dateOf(node));
         case PLIST_DATA: {
             char* bytes = nullptr;
             uint64_t length = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace floatmere;
 
 namespace {
@@ -60,6 +62,27 @@ TEST(PlistFile, Utf16StringsHoldingNulNeverReachLibplistsAssertions) {
         "\x00\x00\x00\x17",
         58);
     EXPECT_FALSE(plistfile::parse(nulInKey));
+}
+
+// Rewriting a file never moves a date read from it: libplist cuts what it
+// reads to the microsecond (some microseconds it never reads: .519540 comes
+// back as .519539), and hands out the seconds of dates before 2001 cut
+// toward zero.
+TEST(PlistFile, DatesReadComeBackToTheMicrosecondHoweverOftenTheyAreWritten) {
+    auto writtenAndRead = [](double date) {
+        const auto read = plistfile::parse(plistfile::encodeBinary(PlistValue(PlistDate{date})));
+        return read && read->dateValue() ? read->dateValue()->secondsSince1970 : 0.0;
+    };
+    for (const double date : {1747737261.51954, 631152000.25, 978307198.5, 1741944413.000001, 2000000000.999999}) {
+        SCOPED_TRACE(date);
+        const double first = writtenAndRead(date);
+        EXPECT_LE(std::abs(first - date), 1.5e-6);
+        double again = first;
+        for (int write = 0; write < 3; ++write) {
+            again = writtenAndRead(again);
+            EXPECT_EQ(std::llround((again - first) * 1e6), 0) << "after " << write + 2 << " writes";
+        }
+    }
 }
 
 TEST(PlistFile, ImplausiblyDeepNestingIsRefusedNotRecursedInto) {
