@@ -48,12 +48,15 @@ void arity(const ScriptLine& line, size_t n) {
 }
 
 // An ISO 8601 date-time: 2025-03-14T09:26:53Z, with a fraction of a second
-// or with an offset from UTC (+01:00) as well.
+// or with an offset from UTC (+01:00) as well; 64 characters at most.
+constexpr std::size_t kLongestDate = 64;
+
 double parseIsoDate(const std::string& text) {
     static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2}(?:\.\d+)?)(Z|([+-])(\d{2}):(\d{2})))");
     std::smatch m;
     auto bad = [&]() -> double { fail("bad date \"" + text + "\" (expected e.g. 2025-03-14T09:26:53Z)"); };
-    if (!std::regex_match(text, m, form)) return bad();
+    // The regular expression recurses for each character: a date is short.
+    if (text.size() > kLongestDate || !std::regex_match(text, m, form)) return bad();
     const int y = std::stoi(m[1]), mo = std::stoi(m[2]), d = std::stoi(m[3]), h = std::stoi(m[4]), mi = std::stoi(m[5]);
     const double s = std::stod(m[6]);
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
