@@ -78,7 +78,9 @@ std::string validUtf8(const std::string& text) {
 PlistDate dateOf(plist_t node) {
     int32_t sec = 0, usec = 0;
     plist_get_date_val(node, &sec, &usec);
-    return PlistDate{kAppleEpoch + sec + (sec < 0 ? -usec : usec) / 1e6};
+    // In doubles: for a date beyond 32-bit seconds libplist hands out any
+    // numbers, the most negative 32-bit integer among them.
+    return PlistDate{kAppleEpoch + sec + (sec < 0 ? -1.0 : 1.0) * usec / 1e6};
 }
 
 std::int64_t microseconds(const PlistDate& date) {

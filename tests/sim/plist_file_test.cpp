@@ -85,6 +85,18 @@ TEST(PlistFile, DatesReadComeBackToTheMicrosecondHoweverOftenTheyAreWritten) {
     }
 }
 
+// A date beyond libplist's 32-bit seconds (2200-01-01) reads as some date,
+// through no undefined arithmetic of ours.
+TEST(PlistFile, DatesBeyond32BitSecondsReadAsSomeDate) {
+    const std::string file(
+        "bplist00\x33\x41\xf7\x64\xe5\x08\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00"
+        "\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x11",
+        50);
+    const auto read = plistfile::parse(file);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->isDate());
+}
+
 TEST(PlistFile, ImplausiblyDeepNestingIsRefusedNotRecursedInto) {
     EXPECT_TRUE(plistfile::parse(plistfile::encodeBinary(nested(500))));
     EXPECT_FALSE(plistfile::parse(plistfile::encodeBinary(nested(1000))));
