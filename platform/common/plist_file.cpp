@@ -72,15 +72,21 @@ std::string validUtf8(const std::string& text) {
     return out;
 }
 
+// The dates libplist holds, in seconds since 2001: 32-bit whole seconds, the
+// same distance either way.
+constexpr double kEarliestDate = -2147483647.0;
+constexpr double kLatestDate = 2147483646.0;
+
 // libplist keeps a date as seconds since 2001 in a double and hands it out
 // as the whole seconds, cut toward zero, and the microseconds of the rest,
 // cut and without their sign.
 PlistDate dateOf(plist_t node) {
     int32_t sec = 0, usec = 0;
     plist_get_date_val(node, &sec, &usec);
-    // In doubles: for a date beyond 32-bit seconds libplist hands out any
-    // numbers, the most negative 32-bit integer among them.
-    return PlistDate{kAppleEpoch + sec + (sec < 0 ? -1.0 : 1.0) * usec / 1e6};
+    // Beyond 32-bit seconds it hands out any numbers (the most negative
+    // 32-bit integer among them): such a date is held to the earliest.
+    if (sec < kEarliestDate || usec < 0 || usec >= 1000000) return PlistDate{kAppleEpoch + kEarliestDate};
+    return PlistDate{kAppleEpoch + sec + (sec < 0 ? -usec : usec) / 1e6};
 }
 
 std::int64_t microseconds(const PlistDate& date) {
@@ -109,9 +115,8 @@ std::int64_t microsecondsWrittenAndRead(int32_t sec, int32_t usec) {
 // libplist holds 32-bit seconds: dates are kept within some 68 years of 2001;
 // and it reads a date within the last second before 2001 as after it.
 plist_t dateNode(const PlistDate& date) {
-    constexpr double kLimit = 2147483647.0;
     const double raw = date.secondsSince1970 - kAppleEpoch;
-    const double since = raw >= -kLimit ? std::min(raw, kLimit - 1) : -kLimit;
+    const double since = raw >= kEarliestDate ? std::min(raw, kLatestDate) : kEarliestDate;
     const double whole = std::floor(since);
     const auto sec = static_cast<int32_t>(whole);
     const auto usec = static_cast<int32_t>(std::lround((since - whole) * 1e6));

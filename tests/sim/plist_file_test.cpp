@@ -85,16 +85,17 @@ TEST(PlistFile, DatesReadComeBackToTheMicrosecondHoweverOftenTheyAreWritten) {
     }
 }
 
-// A date beyond libplist's 32-bit seconds (2200-01-01) reads as some date,
-// through no undefined arithmetic of ours.
-TEST(PlistFile, DatesBeyond32BitSecondsReadAsSomeDate) {
+// A date beyond libplist's 32-bit seconds (2200-01-01) reads as the earliest
+// it holds (1932-12-13T20:45:53Z), and stays that date when written again.
+TEST(PlistFile, DatesBeyond32BitSecondsAreHeldToTheEarliestLibplistHolds) {
     const std::string file(
         "bplist00\x33\x41\xf7\x64\xe5\x08\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00"
         "\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x11",
         50);
+    const PlistValue earliest(PlistDate{978307200.0 - 2147483647.0});
     const auto read = plistfile::parse(file);
-    ASSERT_TRUE(read);
-    EXPECT_TRUE(read->isDate());
+    EXPECT_EQ(read, earliest);
+    EXPECT_EQ(plistfile::parse(plistfile::encodeBinary(earliest)), earliest);
 }
 
 TEST(PlistFile, ImplausiblyDeepNestingIsRefusedNotRecursedInto) {
