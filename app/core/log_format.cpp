@@ -1,5 +1,6 @@
 #include "app/core/log_format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -74,7 +75,11 @@ std::string rect(const Rect& r) {
 }
 
 std::string isoDate(double secondsSince1970) {
-    const auto whole = static_cast<std::int64_t>(std::floor(secondsSince1970));
+    // Held to what a double counts to the second, far past any real date,
+    // before it becomes an integer: beyond, the conversion would be undefined.
+    constexpr double kLimit = 9007199254740992.0;  // 2^53 s, some 285 million years
+    const double held = secondsSince1970 >= -kLimit ? std::min(secondsSince1970, kLimit) : -kLimit;
+    const auto whole = static_cast<std::int64_t>(std::floor(held));
     std::int64_t days = whole / 86400;
     std::int64_t rest = whole % 86400;
     if (rest < 0) {

@@ -16,6 +16,8 @@ std::string size(Size s);            // (w, h)
 std::string rect(const Rect& r);     // (x, y, w, h)
 
 // UTC internet date-time with whole seconds, e.g. 2025-03-14T09:26:53Z.
+// Times more than 2^53 s (some 285 million years) from 1970, and NaN, read
+// as the nearest of those ends (NaN as the earlier).
 std::string isoDate(double secondsSince1970);
 
 }  // namespace floatmere::LogFormat

@@ -27,6 +27,11 @@ constexpr double kTakeOverStep = 2;
 constexpr int kTakeOverPatience = 10;
 constexpr double kNothingToDoRadius = 8;
 constexpr int kTickLimit = 241;
+// How long the glide waits for the window server to show the window before
+// the take-over: 1.5 s, far beyond the system's own opening animation, and
+// soon enough that a late take-over still meets the tick limit. A window
+// never listed would otherwise keep the timer running for ever.
+constexpr int kShowPatience = 180;
 constexpr double kMinimumVisualWidth = 60;
 
 constexpr const char* kObservedNotifications[] = {"AXWindowCreated", "AXWindowMoved",
@@ -252,7 +257,13 @@ void OpenWatcher::tick(Opening& a, Timer& timer) {
 
     if (!a.start) {
         const auto visual = visualFrame(a.agent);
-        if (!visual) return;
+        if (!visual) {
+            if (a.ticks < kShowPatience) return;
+            timer.invalidate();
+            log_.write("opening given up after " + std::to_string(a.ticks) +
+                       " ticks: the window server does not show the window");
+            return;
+        }
         const Point d{visual->midX() - a.expected.x, visual->midY() - a.expected.y};
         // The visible window has not left its final frame yet.
         if (std::abs(d.x) < kTakeOverStep && std::abs(d.y) < kTakeOverStep &&

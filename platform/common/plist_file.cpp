@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,104 @@ struct Freer {
 };
 using Node = std::unique_ptr<void, Freer>;
 
+// A string as valid UTF-8: each ill-formed sequence (its longest start that
+// could begin a character) becomes U+FFFD. libplist stores strings as UTF-8
+// or UTF-16 and cuts one short at the first byte it cannot convert, and any
+// program can write such bytes into a file: so that a value read is written
+// back the same, strings are made valid both ways.
+std::string validUtf8(const std::string& text) {
+    constexpr const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // The length of the character and the range its second byte must lie in.
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        // No overlong forms, no surrogates, nothing past U+10FFFF.
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        std::size_t good = length == 0 ? 0 : 1;
+        while (good > 0 && good < length && i + good < n) {
+            const unsigned char next = bytes[i + good];
+            if (next < (good == 1 ? low : 0x80) || next > (good == 1 ? high : 0xBF)) break;
+            ++good;
+        }
+        if (length != 0 && good == length) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += kReplacement;
+            i += std::max<std::size_t>(good, 1);
+        }
+    }
+    return out;
+}
+
+// The dates libplist holds, in seconds since 2001: 32-bit whole seconds, the
+// same distance either way.
+constexpr double kEarliestDate = -2147483647.0;
+constexpr double kLatestDate = 2147483646.0;
+
+// libplist keeps a date as seconds since 2001 in a double and hands it out
+// as the whole seconds, cut toward zero, and the microseconds of the rest,
+// cut and without their sign.
+PlistDate dateOf(plist_t node) {
+    int32_t sec = 0, usec = 0;
+    plist_get_date_val(node, &sec, &usec);
+    // Beyond 32-bit seconds it hands out any numbers (the most negative
+    // 32-bit integer among them): such a date is held to the earliest.
+    if (sec < kEarliestDate || usec < 0 || usec >= 1000000) return PlistDate{kAppleEpoch + kEarliestDate};
+    return PlistDate{kAppleEpoch + sec + (sec < 0 ? -usec : usec) / 1e6};
+}
+
+std::int64_t microseconds(const PlistDate& date) {
+    return std::llround((date.secondsSince1970 - kAppleEpoch) * 1e6);
+}
+
+// The date that libplist reads from a binary property list holding this one.
+std::int64_t microsecondsWrittenAndRead(int32_t sec, int32_t usec) {
+    plist_t node = plist_new_date(sec, usec);
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    plist_free(node);
+    plist_t back = nullptr;
+    if (bytes) plist_from_bin(bytes, length, &back);
+    plist_to_bin_free(bytes);
+    if (!back) return std::numeric_limits<std::int64_t>::min();
+    const auto read = microseconds(dateOf(back));
+    plist_free(back);
+    return read;
+}
+
+// A date node that reads back as the date, to the microsecond: since the
+// reading cuts, the microsecond written is the one (of it and its
+// neighbours) that comes back, so that rewriting a file never moves a date.
+// libplist holds 32-bit seconds: dates are kept within some 68 years of 2001;
+// and it reads a date within the last second before 2001 as after it.
+plist_t dateNode(const PlistDate& date) {
+    const double raw = date.secondsSince1970 - kAppleEpoch;
+    const double since = raw >= kEarliestDate ? std::min(raw, kLatestDate) : kEarliestDate;
+    const double whole = std::floor(since);
+    const auto sec = static_cast<int32_t>(whole);
+    const auto usec = static_cast<int32_t>(std::lround((since - whole) * 1e6));
+    const auto wanted = microseconds(PlistDate{kAppleEpoch + whole + usec / 1e6});
+    for (const int32_t nudge : {0, 1, -1})
+        if (microsecondsWrittenAndRead(sec, usec + nudge) == wanted) return plist_new_date(sec, usec + nudge);
+    return plist_new_date(sec, usec);
+}
+
 plist_t toNode(const PlistValue& value) {
     return std::visit(
         [](const auto& v) -> plist_t {
@@ -38,12 +137,9 @@ plist_t toNode(const PlistValue& value) {
             } else if constexpr (std::is_same_v<T, double>) {
                 return plist_new_real(v);
             } else if constexpr (std::is_same_v<T, std::string>) {
-                return plist_new_string(v.c_str());
+                return plist_new_string(validUtf8(v).c_str());
             } else if constexpr (std::is_same_v<T, PlistDate>) {
-                const double since = v.secondsSince1970 - kAppleEpoch;
-                const double whole = std::floor(since);
-                return plist_new_date(static_cast<int32_t>(whole),
-                                      static_cast<int32_t>(std::lround((since - whole) * 1e6)));
+                return dateNode(v);
             } else if constexpr (std::is_same_v<T, PlistData>) {
                 return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
             } else if constexpr (std::is_same_v<T, PlistArray>) {
@@ -52,7 +148,8 @@ plist_t toNode(const PlistValue& value) {
                 return array;
             } else {
                 plist_t dict = plist_new_dict();
-                for (const auto& [key, item] : v) plist_dict_set_item(dict, key.c_str(), toNode(item));
+                for (const auto& [key, item] : v)
+                    plist_dict_set_item(dict, validUtf8(key).c_str(), toNode(item));
                 return dict;
             }
         },
@@ -85,17 +182,15 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
             return PlistValue(d);
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            std::string text = s ? s : "";
-            std::free(s);
-            return PlistValue(std::move(text));
+            // Read in place: libplist's copying getter asserts that a string
+            // ends at its first NUL, which a UTF-16 string need not. It ends
+            // there here, as it would when written again.
+            uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            return PlistValue(validUtf8(s ? std::string(s, ::strnlen(s, length)) : std::string()));
         }
-        case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return PlistValue(PlistDate{kAppleEpoch + sec + usec / 1e6});
-        }
+        case PLIST_DATE:
+            return PlistValue(dateOf(node));
         case PLIST_DATA: {
             char* bytes = nullptr;
             uint64_t length = 0;
@@ -123,7 +218,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
                     std::free(key);
                     break;
                 }
-                if (auto v = fromNode(item, depth + 1, tooDeep)) dict.emplace(key ? key : "", std::move(*v));
+                if (auto v = fromNode(item, depth + 1, tooDeep))
+                    dict.emplace(validUtf8(key ? key : ""), std::move(*v));
                 std::free(key);
             }
             std::free(it);
@@ -151,7 +247,8 @@ std::uint64_t bigEndian(const unsigned char* bytes, unsigned width) {
 // trailer) nests no deeper than kMaxDepth and stands for no more values than
 // it has bytes, a value counted once for every place that refers to it (a
 // file whose containers are not shared never comes near). A table that
-// points outside the file or refers in a circle is refused too.
+// points outside the file or refers in a circle is refused too, and so is a
+// dictionary key that libplist cannot hand out.
 bool binaryShapeIsSound(const std::string& bytes) {
     constexpr std::uint64_t kHeader = 8, kTrailer = 32;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -168,6 +265,7 @@ bool binaryShapeIsSound(const std::string& bytes) {
     struct References {
         std::uint64_t first = 0;  // where the first reference starts
         std::uint64_t count = 0;
+        std::uint64_t keys = 0;   // how many of them, first, are a dictionary's keys
     };
     // An array's or a set's references to its items, a dictionary's to its
     // keys and then its values; none for other objects.
@@ -189,7 +287,25 @@ bool binaryShapeIsSound(const std::string& bytes) {
         if (count > end) return std::nullopt;
         const std::uint64_t references = kind == kDictionary ? 2 * count : count;
         if ((end - position) / refSize < references) return std::nullopt;
-        return References{position, references};
+        return References{position, references, kind == kDictionary ? count : 0};
+    };
+    // Whether an object is a UTF-16 string holding U+0000: libplist cannot
+    // hand out such a key (it asserts that a key ends at its first NUL).
+    auto keyLibplistRefuses = [&](std::uint64_t object) {
+        const std::uint64_t offset = bigEndian(data + table + object * offsetSize, offsetSize);
+        if (offset < kHeader || offset >= end || (data[offset] >> 4) != 0x6) return false;
+        std::uint64_t units = data[offset] & 0x0F;
+        std::uint64_t position = offset + 1;
+        if (units == 0x0F) {
+            if (position >= end || (data[position] >> 4) != 0x1) return false;
+            const unsigned width = 1u << (data[position] & 0x0F);
+            if (width > 8 || end - position - 1 < width) return false;
+            units = bigEndian(data + position + 1, width);
+            position += 1 + width;
+        }
+        for (std::uint64_t i = 0; i < units && position + 1 < end; ++i, position += 2)
+            if (data[position] == 0 && data[position + 1] == 0) return true;
+        return false;
     };
 
     // A depth-first walk with an explicit path; each object is walked once
@@ -230,9 +346,11 @@ bool binaryShapeIsSound(const std::string& bytes) {
             if (!path.empty()) fold(done);
             continue;
         }
+        const bool key = step.next < step.references.keys;
         const std::uint64_t child =
             bigEndian(data + step.references.first + step.next++ * refSize, refSize);
         if (child >= objects || state[child] == onPath) return false;
+        if (key && keyLibplistRefuses(child)) return false;
         if (state[child] == unseen) {
             if (!enter(child)) return false;
         } else {

@@ -1,6 +1,8 @@
 #include "platform/sim/sim_clock.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace floatmere::sim {
 
@@ -11,6 +13,21 @@ struct Later {
         return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
     }
 };
+
+// A late firing does not pile up: the next one is one interval after the
+// scheduled time, or after now when that has passed already. Always later
+// than now, also where the interval is lost to rounding at such a time
+// (due + interval == due).
+double nextFiring(double due, double interval, double now) {
+    double next = due + interval;
+    while (next <= now) {
+        const double later = next + interval;
+        if (later == next) break;
+        next = later;
+    }
+    return next > now ? next : std::nextafter(now, std::numeric_limits<double>::infinity());
+}
+
 }  // namespace
 
 class SimClock::SimTimer final : public Timer {
@@ -18,10 +35,16 @@ public:
     SimTimer(double interval, std::function<void(Timer&)> block)
         : interval(interval), block(std::move(block)) {}
     // As NSTimer, an invalidated timer lets go of its block, and with it of
-    // whatever the block holds.
+    // whatever the block holds. What the block holds may invalidate this
+    // timer again as it goes: the block is taken out first, so that the
+    // second call finds nothing left to release.
     void invalidate() override {
         valid = false;
-        if (!firing) block = nullptr;
+        if (!firing) release();
+    }
+    void release() {
+        std::function<void(Timer&)> released;
+        released.swap(block);  // a moved-from function need not be empty
     }
     bool isValid() const override { return valid; }
 
@@ -54,15 +77,8 @@ void SimClock::armTimer(const std::shared_ptr<SimTimer>& timer, double due) {
         timer->firing = true;
         timer->block(*timer);
         timer->firing = false;
-        if (!timer->valid) timer->block = nullptr;
-        // A late firing does not pile up: the next one is one interval after
-        // the scheduled time, or after now when that has passed already.
-        if (timer->valid) {
-            double next = due + timer->interval;
-            const double current = now();
-            while (next <= current) next += timer->interval;
-            armTimer(timer, next);
-        }
+        if (!timer->valid) timer->release();
+        if (timer->valid) armTimer(timer, nextFiring(due, timer->interval, now()));
     });
 }
 

@@ -27,6 +27,11 @@ SimDesktop::SimDesktop(const std::string& homeFolder, double start)
     clock.runDue();
 }
 
+SimDesktop::~SimDesktop() {
+    // What a dropped task holds may queue more as it goes.
+    while (clock.pendingCount() > 0) clock.cancelAll();
+}
+
 Platform SimDesktop::platform() {
     return Platform{clock,       workspace,   accessibility, windowServer,     screens,    events,
                     preferences, environment, loginItem,     safariExtensions, application};

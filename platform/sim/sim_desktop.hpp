@@ -23,6 +23,11 @@ public:
     // The home folder is created when missing, with Library/Logs and
     // Library/Preferences in it, as macOS has them.
     explicit SimDesktop(const std::string& home, double start = kDefaultStartTime);
+    // Drops what is still queued first, while every part it may refer to is
+    // there: the parts go afterwards, in any order.
+    ~SimDesktop();
+    SimDesktop(const SimDesktop&) = delete;
+    SimDesktop& operator=(const SimDesktop&) = delete;
 
     Platform platform();
 

@@ -16,7 +16,8 @@ bool isExtensionId(Browser browser, const std::string& id) {
     switch (browser) {
         case Browser::chromium: {
             static const std::regex pattern("[a-p]{32}");
-            return std::regex_match(id, pattern);
+            // Measured first: the regular expression recurses for each character.
+            return id.size() == 32 && std::regex_match(id, pattern);
         }
         case Browser::firefox: {
             static const std::regex pattern(

@@ -53,6 +53,18 @@ TEST(LogFormatDate, UtcWithWholeSeconds) {
     EXPECT_EQ(LogFormat::isoDate(-1.0), "1969-12-31T23:59:59Z");
 }
 
+TEST(LogFormatDate, HugeTimesAreHeldToTheEndsOfTheRange) {
+    const double end = 9007199254740992.0;  // 2^53 s
+    const std::string latest = LogFormat::isoDate(end);
+    const std::string earliest = LogFormat::isoDate(-end);
+    EXPECT_EQ(latest.substr(0, 10), "285428751-");
+    EXPECT_EQ(earliest.substr(0, 11), "-285424812-");
+    EXPECT_EQ(LogFormat::isoDate(1e308), latest);
+    EXPECT_EQ(LogFormat::isoDate(std::numeric_limits<double>::infinity()), latest);
+    EXPECT_EQ(LogFormat::isoDate(-1e308), earliest);
+    EXPECT_EQ(LogFormat::isoDate(std::numeric_limits<double>::quiet_NaN()), earliest);
+}
+
 TEST(GeometryRect, HalfOpenContainmentAndInset) {
     const Rect r(100, 200, 320, 180);
     EXPECT_TRUE(r.contains({100, 200}));

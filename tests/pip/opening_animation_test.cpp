@@ -130,21 +130,38 @@ TEST_F(OpeningAnimationTest, LateTicksStillEndPoint9SecondsAfterTheTakeOver) {
 TEST_F(OpeningAnimationTest, Tick241PutsTheWindowOnTheTargetAtOnce) {
     desktop.windowServer.unavailable = true;
     const int window = animate({-300, -200});
-    untilTick(235);
+    untilTick(179);
     EXPECT_TRUE(writesTo(window).empty());
     desktop.windowServer.unavailable = false;
     desktop.clock.advance(2);
 
     const auto writes = writesTo(window);
-    ASSERT_EQ(writes.size(), 7u);  // glide ticks 236 to 241, then the target
-    EXPECT_NE(writes[5].position, kTarget);
-    EXPECT_EQ(writes[6].position, kTarget);
-    EXPECT_EQ(writes[6].time, writes[5].time);
+    ASSERT_EQ(writes.size(), 63u);  // glide ticks 180 to 241, then the target
+    EXPECT_NE(writes[61].position, kTarget);
+    EXPECT_EQ(writes[62].position, kTarget);
+    EXPECT_EQ(writes[62].time, writes[61].time);
     EXPECT_EQ(frameOf(window).origin, kTarget);
     const auto lines = animationLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "opening: took over at (900.0, 500.0, 480.0, 270.0), offset (-300.0, -200.0), after 236 ticks");
+    EXPECT_EQ(lines[1], "opening: took over at (900.0, 500.0, 480.0, 270.0), offset (-300.0, -200.0), after 180 ticks");
     EXPECT_EQ(lines[2], "opening done after 241 ticks at (40.0, 60.0, 480.0, 270.0)");
+}
+
+TEST_F(OpeningAnimationTest, GivesUpWhenTheWindowIsNotShownWithin180Ticks) {
+    desktop.windowServer.unavailable = true;
+    const int window = animate({-300, -200});
+    untilTick(179);
+    EXPECT_TRUE(watcher->current()->isValid());
+    untilTick(180);
+    EXPECT_FALSE(watcher->current()->isValid());
+    desktop.windowServer.unavailable = false;
+    desktop.clock.advance(2);
+
+    EXPECT_TRUE(writesTo(window).empty());
+    EXPECT_EQ(frameOf(window), kFinal);
+    const auto lines = animationLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "opening given up after 180 ticks: the window server does not show the window");
 }
 
 TEST_F(OpeningAnimationTest, TakeOverWaitsForTheShownWindowToMoveTwoPointsButAtMostTenTicks) {

@@ -27,6 +27,11 @@ execute_process(COMMAND "${SIM}" --format ${format} --home "${WORK}/home" "${SCR
                 WORKING_DIRECTORY "${WORK}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
+# A sanitizer's report fails the scenario whatever the exit status:
+# AddressSanitizer exits with 1, as a failed expectation does.
+if(err MATCHES "Sanitizer")
+  message(FATAL_ERROR "a sanitizer reported:\n${err}")
+endif()
 if(NOT status STREQUAL expected_exit)
   message(FATAL_ERROR "exit status ${status}, expected ${expected_exit}\n${err}")
 endif()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -47,4 +48,47 @@ TEST(SimClock, PostFromAnotherThreadRunsOnTheNextAdvance) {
     EXPECT_FALSE(ran);
     clock.runDue();
     EXPECT_TRUE(ran);
+}
+
+// What a timer's block holds may invalidate the timer again while the block
+// is let go of (an owner stopping its timer in its destructor): the block is
+// released once.
+TEST(SimClock, InvalidationFromWhatTheBlockHoldsReleasesItOnce) {
+    struct Owner {
+        std::shared_ptr<Timer> timer;
+        int* destroyed;
+        ~Owner() {
+            ++*destroyed;
+            if (timer) timer->invalidate();
+        }
+    };
+    for (const bool fromCancel : {false, true}) {
+        SCOPED_TRACE(fromCancel ? "every timer stopped" : "the timer stopped from outside");
+        sim::SimClock clock;
+        int destroyed = 0;
+        auto owner = std::make_shared<Owner>();
+        owner->destroyed = &destroyed;
+        auto timer = clock.scheduleRepeating(1.0, [owner](Timer&) {});
+        owner->timer = timer;
+        owner.reset();
+        if (fromCancel)
+            clock.cancelAll();
+        else
+            timer->invalidate();
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_FALSE(timer->isValid());
+    }
+}
+
+// At times where the interval is lost to rounding (due + interval == due),
+// a repeating timer still moves on instead of falling due at once for ever.
+TEST(SimClock, RepeatingTimerMovesOnWhereItsIntervalIsLostToRounding) {
+    sim::SimClock clock(1e17);
+    int fired = 0;
+    const auto timer = clock.scheduleRepeating(1.0 / 120, [&](Timer&) { ++fired; });
+    clock.runDue();
+    clock.advance(100);
+    EXPECT_GT(fired, 0);
+    EXPECT_LE(fired, 8);  // one firing for each representable time up to then
+    timer->invalidate();
 }

@@ -1,6 +1,7 @@
 #include "platform/sim/runner/scenario_runner.hpp"
 
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -24,6 +25,13 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kSettingsWindowTitle = "Safari Floatmere Settings";
 
+// Limits on what one run can make: a script beyond them is an error, not a
+// run that never ends or runs out of memory. An hour of waiting at a time
+// plays each of the application's timers a few thousand times.
+constexpr double kLongestWait = 3600;
+constexpr std::size_t kMostDisplays = 32;
+constexpr std::size_t kMostWindows = 10000;
+
 [[noreturn]] void fail(const std::string& reason) { throw ScriptError(reason); }
 
 double number(const std::string& word) { return scriptNumber(word); }
@@ -40,12 +48,15 @@ void arity(const ScriptLine& line, size_t n) {
 }
 
 // An ISO 8601 date-time: 2025-03-14T09:26:53Z, with a fraction of a second
-// or with an offset from UTC (+01:00) as well.
+// or with an offset from UTC (+01:00) as well; 64 characters at most.
+constexpr std::size_t kLongestDate = 64;
+
 double parseIsoDate(const std::string& text) {
     static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2}(?:\.\d+)?)(Z|([+-])(\d{2}):(\d{2})))");
     std::smatch m;
     auto bad = [&]() -> double { fail("bad date \"" + text + "\" (expected e.g. 2025-03-14T09:26:53Z)"); };
-    if (!std::regex_match(text, m, form)) return bad();
+    // The regular expression recurses for each character: a date is short.
+    if (text.size() > kLongestDate || !std::regex_match(text, m, form)) return bad();
     const int y = std::stoi(m[1]), mo = std::stoi(m[2]), d = std::stoi(m[3]), h = std::stoi(m[4]), mi = std::stoi(m[5]);
     const double s = std::stod(m[6]);
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -149,6 +160,8 @@ void ScenarioRunner::execute(const ScriptLine& line) {
         arity(line, 2);
         const double seconds = number(line.words[1]);
         if (seconds < 0) fail("cannot wait a negative time");
+        if (seconds > kLongestWait)
+            fail("cannot wait longer than " + std::to_string(static_cast<int>(kLongestWait)) + " s at a time");
         desktop_.clock.advance(seconds);
     } else if (c == "say") {
         arity(line, 2);
@@ -185,18 +198,29 @@ void ScenarioRunner::launch() {
     appRunning_ = true;
     // A fresh process: paths are drawn from launch on.
     desktop_.agent.restartPaths();
-    desktop_.application.setEventLoop([this] {
+    // Whatever ends the run (the last line, a failed expectation, a script
+    // error) ends the application one way: its main loop runs out of input
+    // and the process ends as at the end of the script; only then does the
+    // failure go on to the runner's caller.
+    std::exception_ptr failure;
+    desktop_.application.setEventLoop([this, &failure] {
         if (!lines_ || next_ >= lines_->size()) return false;
         // What the launch (or the last step's aftermath) wrote shows before
         // the next command's own output.
         settle();
-        step();
+        try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
         return true;
     });
     runFloatmere(desktop_.platform());
     desktop_.application.setEventLoop(nullptr);
     desktop_.applicationEnded();
     appRunning_ = false;
+    if (failure) std::rethrow_exception(failure);
 }
 
 void ScenarioRunner::world(const ScriptLine& line) {
@@ -207,6 +231,10 @@ void ScenarioRunner::world(const ScriptLine& line) {
         const Screen s{Rect(number(w[1]), number(w[2]), number(w[3]), number(w[4])),
                        Rect(number(w[6]), number(w[7]), number(w[8]), number(w[9]))};
         if (s.frame.width() <= 0 || s.frame.height() <= 0) fail("a display needs a positive size");
+        if (s.visibleFrame.width() < 0 || s.visibleFrame.height() < 0)
+            fail("a display's visible frame cannot have a negative size");
+        if (screenCommandSeen_ && desktop_.screens.list().size() >= kMostDisplays)
+            fail("a run can have at most " + std::to_string(kMostDisplays) + " displays");
         if (!screenCommandSeen_) {
             desktop_.screens.set({s});
             screenCommandSeen_ = true;
@@ -276,6 +304,8 @@ void ScenarioRunner::pip(const ScriptLine& line) {
     if (c == "open") {
         if (w.size() < 6) fail("usage: pip open X Y W H [from X Y W H] [over S]");
         if (!desktop_.agent.running()) fail("the PiP agent is not running");
+        if (desktop_.agent.windows().size() >= kMostWindows)
+            fail("a run can open at most " + std::to_string(kMostWindows) + " PiP windows");
         const Rect final(number(w[2]), number(w[3]), number(w[4]), number(w[5]));
         if (final.width() <= 0 || final.height() <= 0) fail("a window needs a positive size");
         std::optional<Rect> from;
@@ -284,6 +314,8 @@ void ScenarioRunner::pip(const ScriptLine& line) {
         while (i < w.size()) {
             if (w[i] == "from" && i + 4 < w.size()) {
                 from = Rect(number(w[i + 1]), number(w[i + 2]), number(w[i + 3]), number(w[i + 4]));
+                if (from->width() <= 0 || from->height() <= 0)
+                    fail("a window's starting frame needs a positive size");
                 i += 5;
             } else if (w[i] == "over" && i + 1 < w.size()) {
                 over = number(w[i + 1]);

@@ -47,7 +47,10 @@ bool sameValue(const PlistValue& a, const PlistValue& b) {
     return a == b;
 }
 
-std::string shown(const PlistValue& v) { return PlistJson::toJson(v).dump(); }
+// Stored strings need not be UTF-8: such bytes show as U+FFFD.
+std::string shown(const PlistValue& v) {
+    return PlistJson::toJson(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 }  // namespace
 

@@ -139,7 +139,8 @@ void ScenarioRunner::printText(const std::string& what, const json& o) {
     } else if (what == "prefs" || what == "group-prefs") {
         out << (what == "prefs" ? "preferences" : "group preferences") << " at " << at << ":\n";
         if (o["value"].empty()) out << "  (empty)\n";
-        for (const auto& [key, value] : o["value"].items()) out << "  " << key << " = " << value.dump() << "\n";
+        for (const auto& [key, value] : o["value"].items())
+            out << "  " << key << " = " << value.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     } else if (what == "menu") {
         out << "status menu at " << at << ":\n";
         if (o["items"].is_null()) out << "  (no menu)\n";

@@ -93,7 +93,8 @@ PlistValue scriptValue(const ScriptLine& line) {
     nlohmann::json parsed;
     try {
         parsed = nlohmann::json::parse(*line.json);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not JSON, or a number that no double holds (1e400).
         throw ScriptError("bad JSON value: " + std::string(e.what()));
     }
     auto converted = PlistJson::fromJson(parsed, PlistJson::Invalid::fail);

@@ -1,0 +1,89 @@
+// Fuzzes floatmere-sim on scripts: any bytes, read as a script and played on
+// a fresh simulated desktop. A script may end in an error or a failed
+// expectation, but never in a crash, a sanitizer report, another exception
+// or a hang.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "platform/sim/runner/scenario_runner.hpp"
+#include "platform/sim/runner/scenario_script.hpp"
+
+using namespace floatmere::sim;
+
+namespace {
+
+// Where each input's home folder and pictures go, made once per process.
+const std::filesystem::path& workFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "floatmere-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(workFolder(), ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+// Reads the script as readScript does; none when a line cannot be read.
+bool readLines(const std::string& text, std::vector<ScriptLine>& lines) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        ScriptLine parsed;
+        try {
+            parsed = parseScriptLine(line);
+        } catch (const ScriptError&) {
+            return false;
+        }
+        if (parsed.words.empty()) continue;
+        // A picture goes into the work folder, whatever file the script names.
+        if (parsed.words[0] == "picture" && parsed.words.size() > 1) parsed.words.back() = "picture.svg";
+        parsed.file = "fuzz.scenario";
+        parsed.line = number;
+        lines.push_back(std::move(parsed));
+    }
+    return true;
+}
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<ScriptLine> lines;
+    if (!readLines(std::string(reinterpret_cast<const char*>(data), size), lines)) return 0;
+
+    const auto home = workFolder() / "home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    NullBuffer discard;
+    std::ostream out(&discard);
+    {
+        SimDesktop desktop(home.string());
+        // Both output formats, one for odd lengths, the other for even ones.
+        ScenarioRunner runner(desktop, size % 2 ? OutputFormat::text : OutputFormat::json, out,
+                              workFolder().string());
+        try {
+            runner.run(lines);
+        } catch (const ScriptError&) {
+        } catch (const ExpectationFailed&) {
+        }
+    }
+    return 0;
+}
