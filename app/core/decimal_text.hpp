@@ -10,7 +10,8 @@ namespace floatmere::DecimalText {
 // optional '-', digits with an optional decimal point (at least one digit),
 // and an optional exponent ('e' or 'E', an optional sign, digits). Anything
 // else gives none: blanks, a leading '+', hexadecimal, "inf", "nan", a value
-// beyond the range of double.
+// beyond the range of double. A value too small for double's normal range is
+// zero (keeping its sign).
 std::optional<double> parse(std::string_view text);
 
 }  // namespace floatmere::DecimalText

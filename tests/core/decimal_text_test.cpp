@@ -34,6 +34,16 @@ TEST(DecimalText, ReadsExactlyTheDecimalForm) {
         {"-infinity", std::nullopt},
         {"nan", std::nullopt},
         {"1e400", std::nullopt},
+        {"-12e308", std::nullopt},
+        {"0.0001e309", 1e305},
+        {"0e-999", 0.0},
+        {"1e-308", 0.0},
+        {"-1e-400", -0.0},
+        {"0.00001e-305", 0.0},
+        {"100000e-313", 0.0},
+        {"2.3e-308", 2.3e-308},
+        {"1e-99999999999999999999", 0.0},
+        {"1e99999999999999999999", std::nullopt},
         {"1,5", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(DecimalText::parse(c.text), c.expected) << '"' << c.text << '"';
