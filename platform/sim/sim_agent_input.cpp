@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/placement/placement_geometry.hpp"
 #include "platform/sim/sim_agent.hpp"
 #include "platform/sim/sim_screens.hpp"
 
@@ -83,14 +82,13 @@ void SimAgentInput::resize(Point location) {
 
 void SimAgentInput::snapToCorner(int number) {
     const auto* window = agent_.window(number);
-    const auto& screens = screens_.list();
+    const auto screens = screens_.inDisplaySpace();
     if (!window || !window->open || screens.empty()) return;
-    const double primaryHeight = screens.front().frame.height();
     const Point centre = window->frame.center();
     Rect visible;
     double nearest = std::numeric_limits<double>::infinity();
     for (const auto& screen : screens) {
-        const Rect r = PlacementGeometry::toDisplaySpace(screen.visibleFrame, primaryHeight);
+        const Rect& r = screen.visibleFrame;
         const double dx = centre.x - std::clamp(centre.x, r.minX(), r.maxX());
         const double dy = centre.y - std::clamp(centre.y, r.minY(), r.maxY());
         const double distance = dx * dx + dy * dy;

@@ -1,11 +1,23 @@
 #include "platform/sim/sim_screens.hpp"
 
+#include "app/placement/placement_geometry.hpp"
+
 namespace floatmere::sim {
 
 Subscription SimScreens::observeChanges(std::function<void()> handler) {
     const int id = nextObserver_++;
     observers_.emplace(id, std::move(handler));
     return Subscription([this, id] { observers_.erase(id); });
+}
+
+std::vector<Screen> SimScreens::inDisplaySpace() const {
+    std::vector<Screen> converted;
+    if (list_.empty()) return converted;
+    const double primaryHeight = list_.front().frame.height();
+    for (const auto& screen : list_)
+        converted.push_back(Screen{PlacementGeometry::toDisplaySpace(screen.frame, primaryHeight),
+                                   PlacementGeometry::toDisplaySpace(screen.visibleFrame, primaryHeight)});
+    return converted;
 }
 
 void SimScreens::set(std::vector<Screen> list) {

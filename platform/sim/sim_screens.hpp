@@ -25,6 +25,9 @@ public:
     void set(std::vector<Screen> list);
     void add(const Screen& screen);
     const std::vector<Screen>& list() const { return list_; }
+    // The same displays in the global display space (origin at the primary
+    // display's top-left, y down), where windows and events live.
+    std::vector<Screen> inDisplaySpace() const;
 
 private:
     void changed();

@@ -1,6 +1,5 @@
 #include "platform/sim/sim_window_server.hpp"
 
-#include "app/placement/placement_geometry.hpp"
 #include "platform/sim/sim_screens.hpp"
 
 namespace floatmere::sim {
@@ -18,16 +17,6 @@ PlistValue windowInfo(std::int32_t owner, std::int64_t number, const Rect& bound
     };
 }
 
-// Each display's frame in the global display space (origin top-left, y down).
-std::vector<Rect> displayFrames(const SimScreens& screens) {
-    const auto& list = screens.list();
-    std::vector<Rect> frames;
-    if (list.empty()) return frames;
-    const double primaryHeight = list.front().frame.height();
-    for (const auto& screen : list) frames.push_back(PlacementGeometry::toDisplaySpace(screen.frame, primaryHeight));
-    return frames;
-}
-
 }  // namespace
 
 std::optional<PlistValue> SimWindowServer::copyOnScreenWindowInfo() {
@@ -36,17 +25,17 @@ std::optional<PlistValue> SimWindowServer::copyOnScreenWindowInfo() {
     PlistArray list;
     for (const auto* w : agent_.openWindowsFrontToBack())
         if (const auto shown = agent_.shownFrame(*w)) list.push_back(windowInfo(w->pid, w->number, *shown));
-    const auto frames = displayFrames(screens_);
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        list.push_back(windowInfo(kDockPID, kDesktopWindowNumberBase + static_cast<std::int64_t>(i), frames[i]));
+    const auto displays = screens_.inDisplaySpace();
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        list.push_back(windowInfo(kDockPID, kDesktopWindowNumberBase + static_cast<std::int64_t>(i), displays[i].frame));
     return PlistValue(std::move(list));
 }
 
 std::int64_t SimWindowServer::windowNumberAt(Point p) const {
     if (const auto* window = agent_.windowAt(p)) return window->number;
-    const auto frames = displayFrames(screens_);
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        if (frames[i].contains(p)) return kDesktopWindowNumberBase + static_cast<std::int64_t>(i);
+    const auto displays = screens_.inDisplaySpace();
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        if (displays[i].frame.contains(p)) return kDesktopWindowNumberBase + static_cast<std::int64_t>(i);
     return 0;
 }
 
