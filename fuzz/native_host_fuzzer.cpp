@@ -2,7 +2,6 @@
 // its place) writes to it: any bytes as the host's standard input, read as
 // frames and answered against a fresh application group's domain; each reply
 // must be a JSON object short enough for a browser.
-#include <stdlib.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/scratch_folder.hpp"
 #include "platform/stdio/group_suite.hpp"
 #include "platform/stdio/native_host.hpp"
 #include "platform/stdio/native_messaging.hpp"
@@ -22,19 +22,6 @@
 using namespace floatmere::stdio;
 
 namespace {
-
-const std::filesystem::path& homeFolder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "floatmere-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(homeFolder(), ignored);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
 
 // Writes the bytes to a new in-memory file, read from its start.
 int memoryFile(const std::uint8_t* data, std::size_t size) {
@@ -53,12 +40,12 @@ int memoryFile(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Every input starts from no stored settings.
-    std::filesystem::remove_all(homeFolder() / "Library");
+    std::filesystem::remove_all(floatmere::fuzz::scratchFolder() / "Library");
     const int in = memoryFile(data, size);
     const int out = memoryFile(nullptr, 0);
     const int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (err < 0) std::abort();
-    NativeHost::serve(in, out, err, GroupSuite::opener(homeFolder().string()));
+    NativeHost::serve(in, out, err, GroupSuite::opener(floatmere::fuzz::scratchFolder().string()));
 
     // Every reply is one JSON object a browser accepts.
     ::lseek(out, 0, SEEK_SET);

@@ -2,7 +2,6 @@
 // a fresh simulated desktop. A script may end in an error or a failed
 // expectation, but never in a crash, a sanitizer report, another exception
 // or a hang.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -14,26 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch_folder.hpp"
 #include "platform/sim/runner/scenario_runner.hpp"
 #include "platform/sim/runner/scenario_script.hpp"
 
 using namespace floatmere::sim;
 
 namespace {
-
-// Where each input's home folder and pictures go, made once per process.
-const std::filesystem::path& workFolder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "floatmere-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(workFolder(), ignored);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
 
 // Reads the script as readScript does; none when a line cannot be read.
 bool readLines(const std::string& text, std::vector<ScriptLine>& lines) {
@@ -69,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ScriptLine> lines;
     if (!readLines(std::string(reinterpret_cast<const char*>(data), size), lines)) return 0;
 
-    const auto home = workFolder() / "home";
+    const auto home = floatmere::fuzz::scratchFolder() / "home";
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     NullBuffer discard;
@@ -78,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SimDesktop desktop(home.string());
         // Both output formats, one for odd lengths, the other for even ones.
         ScenarioRunner runner(desktop, size % 2 ? OutputFormat::text : OutputFormat::json, out,
-                              workFolder().string());
+                              floatmere::fuzz::scratchFolder().string());
         try {
             runner.run(lines);
         } catch (const ScriptError&) {
