@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/scratch_folder.hpp"
-#include "platform/stdio/group_suite.hpp"
-#include "platform/stdio/native_host.hpp"
-#include "platform/stdio/native_messaging.hpp"
+#include "host/group_suite.hpp"
+#include "host/native_host.hpp"
+#include "host/native_messaging.hpp"
 
 using namespace floatmere::stdio;
 

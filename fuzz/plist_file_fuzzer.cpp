@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/common/plist_file.hpp"
-#include "platform/common/plist_json.hpp"
+#include "lib/plist_file.hpp"
+#include "lib/plist_json.hpp"
 
 using namespace floatmere;
 

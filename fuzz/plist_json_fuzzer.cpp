@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/common/plist_json.hpp"
+#include "lib/plist_json.hpp"
 
 using namespace floatmere;
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz/scratch_folder.hpp"
-#include "platform/sim/runner/scenario_runner.hpp"
-#include "platform/sim/runner/scenario_script.hpp"
+#include "tools/floatmere-sim/scenario_runner.hpp"
+#include "tools/floatmere-sim/scenario_script.hpp"
 
 using namespace floatmere::sim;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/display_space.hpp"
 #include "app/core/log_format.hpp"
 #include "app/placement/display_setup.hpp"
 #include "app/placement/placement_geometry.hpp"
@@ -90,7 +91,7 @@ void PiPRelocator::bringHere() {
     if (!window || screens.empty()) return;
     const auto full = PlacementGeometry::fullFrames(screens);
     const auto visible = PlacementGeometry::visibleFrames(screens);
-    const Point pointer = PlacementGeometry::toDisplaySpace(events_.mouseLocation(), full.front().height());
+    const Point pointer = DisplaySpace::fromScreen(events_.mouseLocation(), full.front().height());
     const auto to = PlacementGeometry::nearestFrame(pointer, full);
     const auto from = PlacementGeometry::frameOf(window->frame, visible);
     const Point target = PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to]);

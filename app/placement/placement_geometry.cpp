@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/display_space.hpp"
+
 namespace floatmere::PlacementGeometry {
 
 namespace {
@@ -32,21 +34,15 @@ double share(double start, double low, double room) {
 
 }  // namespace
 
-Rect toDisplaySpace(const Rect& r, double primaryHeight) {
-    return Rect(r.minX(), primaryHeight - r.maxY(), r.width(), r.height());
-}
-
-Point toDisplaySpace(Point p, double primaryHeight) { return Point{p.x, primaryHeight - p.y}; }
-
 std::vector<Rect> visibleFrames(const std::vector<Screen>& screens) {
     std::vector<Rect> frames;
-    for (const auto& s : screens) frames.push_back(toDisplaySpace(s.visibleFrame, primaryHeight(screens)));
+    for (const auto& s : screens) frames.push_back(DisplaySpace::fromScreen(s.visibleFrame, primaryHeight(screens)));
     return frames;
 }
 
 std::vector<Rect> fullFrames(const std::vector<Screen>& screens) {
     std::vector<Rect> frames;
-    for (const auto& s : screens) frames.push_back(toDisplaySpace(s.frame, primaryHeight(screens)));
+    for (const auto& s : screens) frames.push_back(DisplaySpace::fromScreen(s.frame, primaryHeight(screens)));
     return frames;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The pure geometry behind the opening target: screen-space conversion,
-// choosing a screen for a centre, clamping a window into it; and behind
+// The pure geometry behind the opening target: choosing a screen for a centre, clamping a window into it; and behind
 // moving a window between displays.
 #include <cstddef>
 #include <optional>
@@ -10,12 +9,6 @@
 #include "app/core/platform.hpp"
 
 namespace floatmere::PlacementGeometry {
-
-// A screen-space rectangle in the global display space, given the height of
-// the primary screen's full frame.
-Rect toDisplaySpace(const Rect& screenRect, double primaryHeight);
-// A screen-space point in the global display space.
-Point toDisplaySpace(Point screenPoint, double primaryHeight);
 
 // The screens' visible frames, or full frames, in the global display space,
 // in screen-list order.

@@ -4,7 +4,7 @@
 #import <SafariServices/SafariServices.h>
 
 #include "platform/macos/macos_bridge.hpp"
-#include "extension/safari_web_extension_handler.hpp"
+#include "host/safari_web_extension_handler.hpp"
 #include "platform/macos/macos_preferences.hpp"
 
 // The preferences domain shared with the application.

@@ -3,9 +3,9 @@
 // group's suite of the preferences system. A property-list file of its own
 // would bypass the preferences daemon's cache, and changes would be lost or
 // read stale.
-#include "platform/stdio/group_suite.hpp"
+#include "host/group_suite.hpp"
 
-#include "extension/safari_web_extension_handler.hpp"
+#include "host/safari_web_extension_handler.hpp"
 #include "platform/macos/macos_preferences.hpp"
 
 namespace floatmere::stdio::GroupSuite {

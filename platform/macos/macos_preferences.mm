@@ -2,7 +2,7 @@
 
 #import <Foundation/Foundation.h>
 
-#include "platform/common/locked_suite.hpp"
+#include "host/locked_suite.hpp"
 #include "platform/macos/macos_bridge.hpp"
 
 namespace floatmere::macos {

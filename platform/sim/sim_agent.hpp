@@ -37,6 +37,9 @@ class SimAgent {
 public:
     using Notify = std::function<void(const SimWindow& window, const std::string& name)>;
 
+    // The system's PiP agent as the workspace lists it.
+    static constexpr const char* kBundleIdentifier = "com.apple.PIPAgent";
+
     explicit SimAgent(const SimClock& clock) : clock_(clock) {}
 
     // Process life. The agent runs from the start of the run.

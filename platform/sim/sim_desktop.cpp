@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "app/pip/pip_lookup.hpp"
-
 namespace floatmere::sim {
 
 SimDesktop::SimDesktop(const std::string& homeFolder, double start)
@@ -23,7 +21,7 @@ SimDesktop::SimDesktop(const std::string& homeFolder, double start)
     std::filesystem::create_directories(home + "/Library/Logs");
     std::filesystem::create_directories(home + "/Library/Preferences");
     // The agent runs from the start; it is already there, so no launch is announced.
-    workspace.launched(RunningApplication{*agent.pid(), std::string(kPiPAgentBundleIdentifier)});
+    workspace.launched(RunningApplication{*agent.pid(), std::string(SimAgent::kBundleIdentifier)});
     clock.runDue();
 }
 
@@ -45,7 +43,7 @@ SimDesktop::Calls SimDesktop::calls() const {
 std::int32_t SimDesktop::startAgent() {
     if (const auto old = agent.pid()) workspace.terminated(*old);
     const auto pid = agent.start();
-    workspace.launched(RunningApplication{pid, std::string(kPiPAgentBundleIdentifier)});
+    workspace.launched(RunningApplication{pid, std::string(SimAgent::kBundleIdentifier)});
     return pid;
 }
 

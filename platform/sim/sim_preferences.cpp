@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/common/plist_file.hpp"
+#include "lib/plist_file.hpp"
 
 namespace floatmere::sim {
 

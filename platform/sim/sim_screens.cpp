@@ -1,6 +1,6 @@
 #include "platform/sim/sim_screens.hpp"
 
-#include "app/placement/placement_geometry.hpp"
+#include "app/core/display_space.hpp"
 
 namespace floatmere::sim {
 
@@ -15,8 +15,8 @@ std::vector<Screen> SimScreens::inDisplaySpace() const {
     if (list_.empty()) return converted;
     const double primaryHeight = list_.front().frame.height();
     for (const auto& screen : list_)
-        converted.push_back(Screen{PlacementGeometry::toDisplaySpace(screen.frame, primaryHeight),
-                                   PlacementGeometry::toDisplaySpace(screen.visibleFrame, primaryHeight)});
+        converted.push_back(Screen{DisplaySpace::fromScreen(screen.frame, primaryHeight),
+                                   DisplaySpace::fromScreen(screen.visibleFrame, primaryHeight)});
     return converted;
 }
 

@@ -1,0 +1,261 @@
+// The calls to other processes that each action of the user costs, counted
+// on the simulated desktop with the whole application running. On a Mac each
+// is a round trip to the PiP agent, the window server or the registry of
+// running applications, made while the pointer waits.
+#include <gtest/gtest.h>
+
+#include "app/settings/settings.hpp"
+#include "app/shell/app_delegate.hpp"
+#include "platform/sim/sim_desktop.hpp"
+#include "tests/support/allocation_counter.hpp"
+#include "tests/app/drag/drag_fixture.hpp"
+#include "tests/support/calls_print.hpp"
+#include "tests/support/temp_home.hpp"
+
+using namespace floatmere;
+using Calls = sim::SimDesktop::Calls;
+
+namespace {
+
+constexpr auto down = EventType::leftMouseDown;
+constexpr auto dragged = EventType::leftMouseDragged;
+constexpr auto up = EventType::leftMouseUp;
+
+const Rect kPiP(1100, 630, 320, 180);
+constexpr Calls kNone{};
+constexpr Calls kFrameRead{2, 0, 0, 0, 0};               // "AXPosition" and "AXSize" of the window
+constexpr Calls kNewWindowNumber{2, 0, 0, 1, 0};         // the window list, then the frame
+constexpr Calls kPositionWrite{0, 1, 0, 0, 0};
+
+// The application launched with the permission, on a desktop with one display.
+class CallBudgetTest : public ::testing::Test {
+protected:
+    CallBudgetTest() {
+        lastOwnMove = kDistantPast;
+        desktop.accessibility.trusted = true;
+        desktop.preferences.standard().setObject("didShowWelcome", true);
+        delegate = AppDelegate::make(platform, Settings::make(platform));
+        desktop.application.setDelegate(delegate.get());
+        delegate->applicationDidFinishLaunching();
+        desktop.clock.runDue();
+    }
+    // Every glide ends (a glide still waiting holds the watcher) before the
+    // desktop goes.
+    ~CallBudgetTest() override {
+        for (const auto& w : desktop.agent.windows()) desktop.agent.close(w.number);
+        desktop.clock.advance(2);
+        lastOwnMove = kDistantPast;
+    }
+
+    // The agent opens a PiP window; its opening has run out 2 s later.
+    int open(const Rect& frame) {
+        const int n = desktop.agent.open(frame, std::nullopt, 0.5);
+        desktop.clock.advance(2);
+        return n;
+    }
+    Point centreOf(int window) { return desktop.agent.window(window)->frame.center(); }
+
+    // What one event of the user costs, with whatever it sets off on the
+    // main queue; the clock stands still, so no timer fires meanwhile.
+    Calls spent(EventType type, Point at) {
+        const auto before = desktop.calls();
+        desktop.events.inject(type, at);
+        desktop.clock.runDue();
+        return desktop.calls() - before;
+    }
+    bool holdsAPress() { return !std::holds_alternative<DragController::Idle>(delegate->dragController().state()); }
+    int clicks() { return desktop.agentInput.clicks(); }
+
+    test::TempHome home;
+    sim::SimDesktop desktop{home.str()};
+    Platform platform = desktop.platform();
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(CallBudgetTest, WithNoPiPWindowOpenTheMouseAsksNobody) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "no window ever" : "after a window closed where the pointer is");
+        EXPECT_EQ(spent(down, kPiP.center()), kNone);
+        EXPECT_FALSE(holdsAPress());
+        EXPECT_EQ(spent(dragged, kPiP.center() + Point{30, 20}), kNone);
+        EXPECT_EQ(spent(up, kPiP.center() + Point{30, 20}), kNone);
+        desktop.agent.close(open(kPiP));
+    }
+    // Every press reached the desktop.
+    EXPECT_EQ(desktop.events.received().size(), 6u);
+}
+
+TEST_F(CallBudgetTest, PressesBesideAnOpenPiPWindowAskNobody) {
+    open(kPiP);
+    // Just outside each side (the right and bottom edges are outside), and far away.
+    for (Point at : {Point{1099.5, 700}, Point{1420, 700}, Point{1200, 629.5}, Point{1200, 810}, Point{300, 400}}) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        EXPECT_EQ(spent(down, at), kNone);
+        EXPECT_FALSE(holdsAPress());
+        EXPECT_EQ(spent(up, at), kNone);
+    }
+    EXPECT_EQ(clicks(), 0);
+}
+
+TEST_F(CallBudgetTest, APressOnAPiPWindowCostsAtMostThreeCalls) {
+    const int window = open(kPiP);
+    // The window's number is new: one copy of the window list says it is the
+    // agent's, then the window the agent announced is read where it is.
+    EXPECT_EQ(spent(down, kPiP.center()), kNewWindowNumber);
+    EXPECT_TRUE(holdsAPress());
+    // The click is replayed to the window; nothing is asked.
+    EXPECT_EQ(spent(up, kPiP.center()), kNone);
+    EXPECT_EQ(clicks(), 1);
+    // From now on its frame is all there is to read.
+    for (Point at : {kPiP.center(), Point{1112, 642}, Point{1105, 700}}) {
+        EXPECT_EQ(spent(down, at), kFrameRead);
+        EXPECT_EQ(spent(up, at), kNone);
+    }
+    EXPECT_EQ(clicks(), 4);  // the agent's own click on its edge band among them
+    EXPECT_EQ(desktop.agent.window(window)->frame, kPiP);
+}
+
+TEST_F(CallBudgetTest, EachDragEventWritesThePositionAndNothingElse) {
+    open(kPiP);
+    const Point press = kPiP.center();
+    ASSERT_EQ(spent(down, press).total(), 3);
+    EXPECT_EQ(spent(dragged, press + Point{1, 1}), kNone);  // below the threshold: still a click
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spent(dragged, press - Point{10.0 * i, 8.0 * i}), kPositionWrite);
+    }
+    // The release moves the window one last time and reads where it went.
+    EXPECT_EQ(spent(up, press - Point({200, 160})), (Calls{2, 1, 0, 0, 0}));
+    EXPECT_EQ(desktop.agent.window(1)->frame.origin, kPiP.origin - Point({200, 160}));
+}
+
+TEST_F(CallBudgetTest, AfterTheAgentRestartsItsNewWindowIsStillFound) {
+    const int first = open(kPiP);
+    spent(down, kPiP.center());
+    spent(up, kPiP.center());
+    ASSERT_EQ(clicks(), 1);
+
+    desktop.startAgent();  // the first window vanishes with the old process
+    desktop.clock.runDue();
+    const int second = open(Rect(200, 200, 320, 180));
+    ASSERT_NE(desktop.agent.window(second)->pid, desktop.agent.window(first)->pid);
+
+    // Where the old window was there is only the desktop now.
+    EXPECT_EQ(spent(down, kPiP.center()), kNone);
+    EXPECT_FALSE(holdsAPress());
+    spent(up, kPiP.center());
+    // The new process's window: its number is new, its owner the process
+    // the watcher attached to.
+    EXPECT_EQ(spent(down, centreOf(second)), kNewWindowNumber);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, centreOf(second));
+    EXPECT_EQ(clicks(), 2);
+}
+
+TEST_F(CallBudgetTest, AWindowTheAgentMovedOrResizedUnannouncedIsFoundWhereItIs) {
+    const int window = open(kPiP);
+    spent(down, kPiP.center());
+    spent(up, kPiP.center());
+    // The agent moves and enlarges its window without a notification.
+    desktop.agent.window(window)->frame = Rect(300, 300, 400, 225);
+
+    EXPECT_EQ(spent(down, kPiP.center()), kNone);  // where it was: the desktop
+    EXPECT_FALSE(holdsAPress());
+    spent(up, kPiP.center());
+    const Point inTheGrownPart{680, 500};  // beyond the old size from the new corner
+    EXPECT_EQ(spent(down, inTheGrownPart), kFrameRead);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, inTheGrownPart);
+    EXPECT_EQ(clicks(), 2);
+}
+
+TEST_F(CallBudgetTest, ASecondPiPWindowCostsNoMoreThanTheFirst) {
+    const int first = open(kPiP);
+    const int second = open(Rect(200, 200, 320, 180));
+    EXPECT_EQ(spent(down, centreOf(second)), kNewWindowNumber);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, centreOf(second));
+    // That list showed the first window's number too, under the agent.
+    EXPECT_EQ(spent(down, centreOf(first)), kFrameRead);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, centreOf(first));
+    for (int window : {first, second}) {
+        EXPECT_EQ(spent(down, centreOf(window)), kFrameRead);
+        spent(up, centreOf(window));
+    }
+    EXPECT_EQ(clicks(), 4);
+    // Each click went to its own window.
+    for (const auto& e : desktop.events.received())
+        EXPECT_EQ(e.window, e.location == centreOf(first) ? first : second);
+}
+
+TEST_F(CallBudgetTest, WithoutTheWindowListTheAgentIsAskedAsBefore) {
+    const int known = open(kPiP);
+    spent(down, kPiP.center());
+    spent(up, kPiP.center());
+    desktop.windowServer.unavailable = true;
+
+    // Windows already known need no list: the PiP window, and the desktop.
+    EXPECT_EQ(spent(down, kPiP.center()), kFrameRead);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, kPiP.center());
+    EXPECT_EQ(spent(down, {300, 400}), kNone);
+    spent(up, {300, 400});
+
+    // A window never seen cannot be told by the list, so the agent is asked
+    // for its windows, as before: a new PiP window is found all the same...
+    const int fresh = open(Rect(200, 500, 320, 180));
+    const Calls askedTheAgent{3, 0, 0, 1, 1};  // the list, the registry, "AXWindows", a frame
+    EXPECT_EQ(spent(down, centreOf(fresh)), askedTheAgent);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, centreOf(fresh));
+    // ... and a press on a display plugged in meanwhile is never withheld.
+    desktop.screens.add(Screen{Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)});
+    desktop.clock.runDue();
+    const Point onTheNewDisplay{2000, 500};
+    EXPECT_EQ(spent(down, onTheNewDisplay), (Calls{5, 0, 0, 1, 1}));  // both PiP windows' frames
+    EXPECT_FALSE(holdsAPress());
+    spent(up, onTheNewDisplay);
+    EXPECT_EQ(clicks(), 3);
+    EXPECT_EQ(desktop.agent.window(known)->frame, kPiP);
+
+    // Once the list answers again, that display's window is settled for good.
+    desktop.windowServer.unavailable = false;
+    EXPECT_EQ(spent(down, onTheNewDisplay), (Calls{0, 0, 0, 1, 1}));
+    spent(up, onTheNewDisplay);
+    EXPECT_EQ(spent(down, onTheNewDisplay), kNone);
+}
+
+// The drag controller alone: no watcher tells it of new windows or of a
+// restarted agent.
+class UnannouncedWindowTest : public test::DragFixture {
+protected:
+    UnannouncedWindowTest() { EXPECT_TRUE(controller.start()); }
+};
+
+TEST_F(UnannouncedWindowTest, ARestartedAgentsWindowIsFoundByAskingTheRegistryAndTheAgent) {
+    desktop.startAgent();
+    desktop.clock.runDue();
+    const int fresh = desktop.agent.open(Rect(500, 300, 320, 180), std::nullopt, 0);
+    const Point at = desktop.agent.window(fresh)->frame.center();
+    for (const Calls expected : {Calls{3, 0, 0, 1, 1}, kFrameRead}) {
+        const auto before = desktop.calls();
+        desktop.events.inject(down, at);
+        EXPECT_EQ(desktop.calls() - before, expected);
+        EXPECT_NE(std::get_if<DragController::Pending>(&controller.state()), nullptr);
+        desktop.events.inject(up, at);
+    }
+    EXPECT_EQ(desktop.agentInput.clicks(), 2);
+}
+
+TEST_F(UnannouncedWindowTest, APressOnAWindowKnownNotToBeTheAgentsPassesWithoutAllocating) {
+    auto press = event(down, {700, 500});
+    press.setIntegerValueField(kMouseEventWindowUnderMousePointerField, desktop.windowServer.windowNumberAt({700, 500}));
+    const auto before = desktop.calls();
+    const std::size_t allocations = test::allocationCount();
+    EXPECT_EQ(controller.handle(down, press), &press);
+    EXPECT_EQ(test::allocationCount(), allocations);
+    EXPECT_EQ(desktop.calls() - before, kNone);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "app/placement/placement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/sim/sim_desktop.hpp"
+#include "tests/app/drag/geometry_print.hpp"
+#include "tests/support/temp_home.hpp"
+
+using namespace floatmere;
+
+namespace {
+
+class PlacementTest : public ::testing::Test {
+protected:
+    void storeCenter(PlistValue value) { defaults().setObject("lastCenter", std::move(value)); }
+    PreferencesDomain& defaults() { return desktop.preferences.standard(); }
+
+    test::TempHome home;
+    sim::SimDesktop desktop{home.str()};
+    Placement placement{desktop.preferences.standard(), desktop.screens};
+};
+
+// One full-height display and a second one, full-height too, as screen-space frames.
+sim::SimScreens& twoScreens(sim::SimScreens& screens, Rect second) {
+    screens.set({Screen{Rect(0, 0, 1440, 900), Rect(0, 0, 1440, 900)}, Screen{second, second}});
+    return screens;
+}
+
+TEST_F(PlacementTest, WorkedExampleClampsIntoTheVisibleFrame) {
+    // Default display: full (0, 0, 1440, 900), visible (0, 70, 1440, 805).
+    storeCenter(PlistArray{1400.0, 40.0});
+    EXPECT_EQ(placement.target({320, 180}), (Point{1120, 25}));
+}
+
+TEST_F(PlacementTest, AWindowThatFitsOpensCentredOnTheRememberedCentre) {
+    storeCenter(PlistArray{700.5, 400.25});
+    EXPECT_EQ(placement.target({320, 180}), (Point{540.5, 310.25}));
+}
+
+TEST_F(PlacementTest, CentreOnTheSharedEdgeOfSideBySideScreensBelongsToTheRightOne) {
+    // Second display to the right of the primary, taller and reaching below it.
+    twoScreens(desktop.screens, Rect(1440, -180, 1920, 1080));
+    storeCenter(PlistArray{1440.0, 400.0});
+    // Global space: the second visible frame is (1440, 0, 1920, 1080).
+    EXPECT_EQ(placement.target({320, 180}), (Point{1440, 310}));
+    // One point to the left it is the primary's: clamped against its right edge.
+    storeCenter(PlistArray{1439.0, 400.0});
+    EXPECT_EQ(placement.target({320, 180}), (Point{1120, 310}));
+}
+
+TEST_F(PlacementTest, TopEdgeOfAVisibleFrameIsInsideAndItsBottomEdgeIsNot) {
+    // Second display below the primary: global y 900 to 1800.
+    twoScreens(desktop.screens, Rect(0, -900, 1440, 900));
+    storeCenter(PlistArray{700.0, 900.0});
+    // y 900 is the primary's bottom edge and the second's top edge: the second wins.
+    EXPECT_EQ(placement.target({320, 180}), (Point{540, 900}));
+    storeCenter(PlistArray{700.0, 899.0});
+    EXPECT_EQ(placement.target({320, 180}), (Point{540, 720}));
+}
+
+TEST_F(PlacementTest, CentreOnNoScreenOpensOnThePrimaryClamped) {
+    twoScreens(desktop.screens, Rect(1440, 0, 1920, 900));
+    storeCenter(PlistArray{5000.0, -300.0});
+    EXPECT_EQ(placement.target({320, 180}), (Point{1120, 0}));
+}
+
+TEST_F(PlacementTest, NoScreensGiveNoTarget) {
+    desktop.screens.set({});
+    storeCenter(PlistArray{700.0, 400.0});
+    EXPECT_EQ(placement.target({320, 180}), std::nullopt);
+}
+
+TEST_F(PlacementTest, AWindowLargerThanTheVisibleFrameEndsFlushWithItsFarEdges) {
+    storeCenter(PlistArray{700.0, 400.0});
+    // Visible frame in global space: (0, 25, 1440, 805).
+    EXPECT_EQ(placement.target({1600, 900}), (Point{1440 - 1600, 830 - 900}));
+}
+
+TEST_F(PlacementTest, StoredCentreForms) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::optional<PlistValue> stored;
+        std::optional<Point> expected;
+    } cases[] = {
+        {"absent", std::nullopt, std::nullopt},
+        {"reals", PlistArray{1400.0, 40.0}, Point{1120, 25}},
+        {"integers", PlistArray{1400, 40}, Point{1120, 25}},
+        {"numeric texts", PlistArray{"1400", "40.0"}, Point{1120, 25}},
+        {"text with exponent and a number", PlistArray{"1.4e3", 40}, Point{1120, 25}},
+        {"one element", PlistArray{1400.0}, std::nullopt},
+        {"three elements", PlistArray{1400.0, 40.0, 0.0}, std::nullopt},
+        {"empty text", PlistArray{"", 40.0}, std::nullopt},
+        {"non-numeric text", PlistArray{1400.0, "forty"}, std::nullopt},
+        {"text with trailing garbage", PlistArray{"1400px", 40.0}, std::nullopt},
+        {"text with blanks", PlistArray{" 1400", 40.0}, std::nullopt},
+        {"boolean element", PlistArray{true, 40.0}, std::nullopt},
+        {"not an array: text", PlistValue("1400, 40"), std::nullopt},
+        {"not an array: dictionary", PlistDictionary{{"x", 1400.0}, {"y", 40.0}}, std::nullopt},
+        {"not an array: number", PlistValue(1400.0), std::nullopt},
+        // A centre that is no place at all must not send the window there.
+        {"not a number", PlistArray{nan, 40.0}, std::nullopt},
+        {"infinite", PlistArray{1400.0, inf}, std::nullopt},
+        {"infinite text", PlistArray{"inf", 40.0}, std::nullopt},
+        {"nan text", PlistArray{1400.0, "nan"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        if (c.stored)
+            storeCenter(*c.stored);
+        else
+            defaults().removeObject("lastCenter");
+        const auto target = placement.target({320, 180});
+        EXPECT_EQ(target, c.expected) << c.what;
+    }
+}
+
+TEST_F(PlacementTest, PositionMemoryOffGivesNoTarget) {
+    storeCenter(PlistArray{700.0, 400.0});
+    defaults().setObject("rememberPosition", false);
+    EXPECT_FALSE(placement.remember());
+    EXPECT_EQ(placement.target({320, 180}), std::nullopt);
+}
+
+TEST_F(PlacementTest, BooleanKeysReadAsTrueUnlessStoredAsFalse) {
+    const struct {
+        const char* what;
+        std::optional<PlistValue> stored;
+        bool expected;
+    } cases[] = {
+        {"absent", std::nullopt, true},
+        {"true", PlistValue(true), true},
+        {"false", PlistValue(false), false},
+        {"integer 0", PlistValue(0), true},
+        {"text false", PlistValue("false"), true},
+        {"real 0", PlistValue(0.0), true},
+        {"array", PlistArray{false}, true},
+    };
+    for (const char* key : {"rememberPosition", "softOpening"}) {
+        for (const auto& c : cases) {
+            if (c.stored)
+                defaults().setObject(key, *c.stored);
+            else
+                defaults().removeObject(key);
+            const bool read = std::string(key) == "rememberPosition" ? placement.remember()
+                                                                     : placement.softOpening();
+            EXPECT_EQ(read, c.expected) << key << ": " << c.what;
+        }
+        defaults().removeObject(key);
+    }
+}
+
+TEST_F(PlacementTest, SaveStoresTheCentreAsTwoReals) {
+    storeCenter(PlistValue("old"));
+    placement.save(Rect(100, 200, 320, 180));
+    const auto stored = defaults().object("lastCenter");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, PlistValue(PlistArray{260.0, 290.0}));
+    for (const auto& element : *stored->arrayValue()) EXPECT_TRUE(element.isReal());
+    // Saved whether or not position memory is on, and read back as saved.
+    defaults().setObject("rememberPosition", false);
+    placement.save(Rect(0, 25, 320, 180));
+    EXPECT_EQ(*defaults().object("lastCenter"), PlistValue(PlistArray{160.0, 115.0}));
+    defaults().setObject("rememberPosition", true);
+    EXPECT_EQ(placement.target({320, 180}), (Point{0, 25}));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// floatmere-sim's interpreter: plays scripts against the simulated desktop,
+// running the application exactly as its entry point does.
+#include <cstddef>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/floatmere-sim/scenario_script.hpp"
+#include "platform/sim/sim_desktop.hpp"
+
+namespace floatmere::sim {
+
+enum class OutputFormat { text, json };
+
+// An expectation that did not hold: exit status 1.
+class ExpectationFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    bool located = false;  // the message names its file and line already
+};
+
+class ScenarioRunner {
+public:
+    ScenarioRunner(SimDesktop& desktop, OutputFormat format, std::ostream& out, std::string baseFolder);
+
+    // Runs the lines in order; throws ScriptError or ExpectationFailed with
+    // the file and line in the message.
+    void run(const std::vector<ScriptLine>& lines);
+
+    bool appRunning() const { return appRunning_; }
+
+private:
+    void step();
+    void execute(const ScriptLine& line);
+    void launch();
+    void settle();  // runs what is due and echoes new log lines
+
+    // Commands by family.
+    void world(const ScriptLine& line);
+    void pip(const ScriptLine& line);
+    void mouse(const ScriptLine& line);
+    void ui(const ScriptLine& line);
+    void print(const ScriptLine& line);
+    void picture(const ScriptLine& line);
+    void expect(const ScriptLine& line);
+
+    // What `print` shows, as JSON (also the source of the text rendering).
+    nlohmann::ordered_json describe(const std::string& what);
+    nlohmann::ordered_json describeWindows();
+    nlohmann::ordered_json describeMenu();
+    nlohmann::ordered_json describeStatusItem();
+    nlohmann::ordered_json describeSettings();
+    nlohmann::ordered_json describeAgent();
+    nlohmann::ordered_json describeApp();
+    nlohmann::ordered_json describeCalls();
+    std::vector<std::string> logLines() const;
+    void printText(const std::string& what, const nlohmann::ordered_json& object);
+
+    std::string path(const std::string& file) const;
+    SimUIWindow* settingsWindow() const;
+    // The domain a `pref` or `group-pref` command works on.
+    SimPreferencesDomain& preferencesFor(const std::string& command) const;
+
+    SimDesktop& desktop_;
+    OutputFormat format_;
+    std::ostream& out_;
+    std::string baseFolder_;
+
+    const std::vector<ScriptLine>* lines_ = nullptr;
+    std::size_t next_ = 0;
+    std::size_t executed_ = 0;
+    bool appRunning_ = false;
+    bool screenCommandSeen_ = false;
+    std::uintmax_t logEchoed_ = 0;  // bytes of the log already shown
+};
+
+}  // namespace floatmere::sim

@@ -1,0 +1,206 @@
+// What the runner's `print` shows: one JSON object each, drawn readably in
+// text format.
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+#include "app/core/log_format.hpp"
+#include "tools/floatmere-sim/scenario_runner.hpp"
+
+namespace floatmere::sim {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json rectJson(const Rect& r) { return json::array({r.minX(), r.minY(), r.width(), r.height()}); }
+
+const char* typeName(EventType type) {
+    switch (type) {
+        case EventType::leftMouseDown: return "down";
+        case EventType::leftMouseDragged: return "dragged";
+        case EventType::leftMouseUp: return "up";
+        default: return "other";
+    }
+}
+
+std::string rectText(const json& r) {
+    if (!r.is_array() || r.size() != 4) return "-";
+    return LogFormat::rect(Rect(r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()));
+}
+
+std::string yesNo(const json& v, const char* yes, const char* no) { return v == true ? yes : no; }
+
+}  // namespace
+
+json ScenarioRunner::describeWindows() {
+    json list = json::array();
+    for (const auto& w : desktop_.agent.windows()) {
+        const auto shown = desktop_.agent.shownFrame(w);
+        list.push_back({{"n", w.number},
+                        {"open", w.open},
+                        {"frame", rectJson(w.frame)},
+                        {"shown", shown ? rectJson(*shown) : json(nullptr)}});
+    }
+    return list;
+}
+
+json ScenarioRunner::describeMenu() {
+    const auto* item = appRunning_ ? desktop_.application.statusBarItem() : nullptr;
+    if (!item || !item->menu()) return nullptr;
+    json items = json::array();
+    for (const auto& m : item->menu()->items) {
+        if (m.separator) {
+            items.push_back({{"separator", true}});
+            continue;
+        }
+        items.push_back({{"title", m.title},
+                         {"enabled", SimApplication::isEnabled(m)},
+                         {"checked", m.on},
+                         {"key", m.keyEquivalent}});
+    }
+    return items;
+}
+
+json ScenarioRunner::describeStatusItem() {
+    const auto* item = appRunning_ ? desktop_.application.statusBarItem() : nullptr;
+    if (!item) return {{"exists", false}, {"visible", false}, {"dimmed", false}, {"symbol", nullptr}, {"description", nullptr}};
+    return {{"exists", true},
+            {"visible", item->isVisible()},
+            {"dimmed", item->appearsDisabled()},
+            {"symbol", item->symbolName() ? json(*item->symbolName()) : json(nullptr)},
+            {"description", item->accessibilityDescription() ? json(*item->accessibilityDescription()) : json(nullptr)}};
+}
+
+json ScenarioRunner::describeSettings() {
+    const auto* window = settingsWindow();
+    if (!window)
+        return {{"exists", false}, {"visible", false}, {"title", nullptr}, {"styleMask", nullptr},
+                {"frame", nullptr},  {"texts", json::array()}, {"switches", json::object()}, {"view", nullptr}};
+    json switches = json::object();
+    for (const auto& [option, on] : window->switches()) switches[option] = on;
+    return {{"exists", true},
+            {"visible", window->isVisible()},
+            {"title", window->title()},
+            {"styleMask", window->styleMask()},
+            {"frame", rectJson(window->frame())},
+            {"texts", window->texts()},
+            {"switches", switches},
+            {"view", window->description()}};
+}
+
+json ScenarioRunner::describeAgent() {
+    json events = json::array();
+    for (const auto& e : desktop_.events.received())
+        events.push_back({{"type", typeName(e.type)},
+                          {"x", e.location.x},
+                          {"y", e.location.y},
+                          {"window", e.window ? json(*e.window) : json(nullptr)},
+                          {"marked", e.marked}});
+    const auto pid = desktop_.agent.pid();
+    return {{"pid", pid ? json(*pid) : json(nullptr)}, {"events", events}, {"clicks", desktop_.agentInput.clicks()}};
+}
+
+json ScenarioRunner::describeApp() {
+    return {{"running", appRunning_},
+            {"active", appRunning_ && desktop_.application.isActive()},
+            {"tap", desktop_.events.hasTap()},
+            {"tapEnabled", desktop_.events.tapEnabled()},
+            {"prompts", desktop_.accessibility.prompts},
+            {"opened", desktop_.workspace.opened()},
+            {"extensionPreferences", desktop_.safariExtensions.preferenceRequests}};
+}
+
+json ScenarioRunner::describeCalls() {
+    const auto calls = desktop_.calls();
+    return {{"accessibilityReads", calls.accessibilityReads},
+            {"accessibilityWrites", calls.accessibilityWrites},
+            {"observerRegistrations", calls.observerRegistrations},
+            {"windowLists", calls.windowLists},
+            {"runningApplications", calls.runningApplications}};
+}
+
+void ScenarioRunner::printText(const std::string& what, const json& o) {
+    std::ostream& out = out_;
+    const std::string at = o["at"].get<std::string>();
+    if (what == "log") {
+        out << "log at " << at << " (" << o["lines"].size() << " lines)\n";
+        for (const auto& l : o["lines"]) out << "  " << l.get<std::string>() << "\n";
+    } else if (what == "windows") {
+        out << "PiP windows at " << at << ":\n";
+        if (o["windows"].empty()) out << "  (none)\n";
+        for (const auto& w : o["windows"]) {
+            std::ostringstream row;
+            row << "  " << std::setw(3) << w["n"].get<int>() << "  " << std::left << std::setw(7)
+                << (w["open"] == true ? "open" : "closed") << " at " << std::setw(34) << rectText(w["frame"])
+                << " shown " << (w["shown"].is_null() ? "-" : rectText(w["shown"]));
+            out << row.str() << "\n";
+        }
+    } else if (what == "prefs" || what == "group-prefs") {
+        out << (what == "prefs" ? "preferences" : "group preferences") << " at " << at << ":\n";
+        if (o["value"].empty()) out << "  (empty)\n";
+        for (const auto& [key, value] : o["value"].items())
+            out << "  " << key << " = " << value.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+    } else if (what == "menu") {
+        out << "status menu at " << at << ":\n";
+        if (o["items"].is_null()) out << "  (no menu)\n";
+        else
+            for (const auto& item : o["items"]) {
+                if (item.contains("separator")) {
+                    out << "  ----------------------------\n";
+                    continue;
+                }
+                std::string line = std::string("  ") + (item["checked"] == true ? "✓ " : "  ") +
+                                   item["title"].get<std::string>();
+                if (!item["key"].get<std::string>().empty()) line += "   ⌘" + item["key"].get<std::string>();
+                if (item["enabled"] == false) line += "   (disabled)";
+                out << line << "\n";
+            }
+    } else if (what == "status-item") {
+        if (o["exists"] != true) {
+            out << "status item at " << at << ": none\n";
+        } else {
+            out << "status item at " << at << ": " << yesNo(o["visible"], "visible", "hidden") << ", "
+                << yesNo(o["dimmed"], "dimmed", "not dimmed") << ", symbol \""
+                << (o["symbol"].is_null() ? "" : o["symbol"].get<std::string>()) << "\" ("
+                << (o["description"].is_null() ? "" : o["description"].get<std::string>()) << ")\n";
+        }
+    } else if (what == "settings") {
+        if (o["exists"] != true) {
+            out << "settings window at " << at << ": none\n";
+            return;
+        }
+        out << "settings window \"" << o["title"].get<std::string>() << "\" at " << at << ": "
+            << yesNo(o["visible"], "visible", "hidden") << ", frame " << rectText(o["frame"]) << "\n";
+        // Indented without the bar that marks Floatmere's own log lines.
+        for (const auto& t : o["texts"]) out << "    " << t.get<std::string>() << "\n";
+        out << "  switches:";
+        for (const auto& [option, on] : o["switches"].items()) out << " " << option << (on == true ? " on," : " off,");
+        out << "\n";
+    } else if (what == "agent") {
+        out << "PiP agent at " << at << ": pid "
+            << (o["pid"].is_null() ? std::string("(not running)") : std::to_string(o["pid"].get<int>())) << ", "
+            << o["clicks"].get<int>() << " click(s), " << o["events"].size() << " event(s) received\n";
+        for (const auto& e : o["events"]) {
+            out << "  " << std::left << std::setw(8) << e["type"].get<std::string>() << " at "
+                << LogFormat::point({e["x"].get<double>(), e["y"].get<double>()})
+                << (e["window"].is_null() ? std::string(" outside PiP windows") : " in window " + std::to_string(e["window"].get<int>()))
+                << (e["marked"] == true ? ", replayed by Floatmere" : "") << "\n";
+        }
+    } else if (what == "app") {
+        out << "application at " << at << ": " << yesNo(o["running"], "running", "not running") << ", "
+            << yesNo(o["active"], "active", "inactive") << ", event tap "
+            << (o["tap"] == true ? (o["tapEnabled"] == true ? "on" : "off") : "none") << ", "
+            << o["prompts"].get<int>() << " permission prompt(s), " << o["extensionPreferences"].get<int>()
+            << " request(s) for Safari's extension settings\n";
+        for (const auto& u : o["opened"]) out << "  opened " << u.get<std::string>() << "\n";
+    } else if (what == "calls") {
+        out << "calls to other processes at " << at << ": " << o["accessibilityReads"].get<int>()
+            << " accessibility read(s), " << o["accessibilityWrites"].get<int>() << " accessibility write(s), "
+            << o["observerRegistrations"].get<int>() << " observer registration(s), "
+            << o["windowLists"].get<int>() << " window list(s), " << o["runningApplications"].get<int>()
+            << " running-application query(ies)\n";
+    }
+}
+
+}  // namespace floatmere::sim
