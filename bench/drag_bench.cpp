@@ -91,8 +91,7 @@ BENCHMARK(BM_PassThrough_DragWhileIdle);
 
 void BM_PassThrough_ReleaseWhileIdle(benchmark::State& state) {
     Bench b("release-idle");
-    runCallback(state, &controllerCallback, b.controller.get(),
-                sim::SimEvent(EventType::leftMouseUp, {260, 190}, 0));
+    runCallback(state, &controllerCallback, b.controller.get(), sim::SimEvent(EventType::leftMouseUp, {260, 190}, 0));
 }
 BENCHMARK(BM_PassThrough_ReleaseWhileIdle);
 
@@ -107,8 +106,7 @@ BENCHMARK(BM_PassThrough_MarkedEvent);
 void BM_PassThrough_PressWithFreeDraggingOff(benchmark::State& state) {
     Bench b("press-off");
     b.controller->enabled = false;
-    runCallback(state, &controllerCallback, b.controller.get(),
-                sim::SimEvent(EventType::leftMouseDown, {260, 190}, 0));
+    runCallback(state, &controllerCallback, b.controller.get(), sim::SimEvent(EventType::leftMouseDown, {260, 190}, 0));
 }
 BENCHMARK(BM_PassThrough_PressWithFreeDraggingOff);
 

@@ -36,16 +36,14 @@ std::string fileBehind(const std::string& path) {
 
 }  // namespace
 
-FilePreferencesDomain::FilePreferencesDomain(std::string path)
-    : path_(std::move(path)), lock_(lockPathFor(path_)) {
+FilePreferencesDomain::FilePreferencesDomain(std::string path) : path_(std::move(path)), lock_(lockPathFor(path_)) {
     // The lock's own failure is the last call that set errno.
     if (!lock_.held()) lockFailure_ = path_ + ".lock: " + std::strerror(errno);
     file_ = fileBehind(path_);
     if (lock_.held() && !file_.empty()) removeStaleTemporaries();
     auto read = plistfile::read(file_.empty() ? path_ : file_);
     switch (read.status) {
-        case plistfile::ReadStatus::missing:
-            break;
+        case plistfile::ReadStatus::missing: break;
         case plistfile::ReadStatus::failed:
             readable_ = false;
             failure_ = read.error;
@@ -56,9 +54,7 @@ FilePreferencesDomain::FilePreferencesDomain(std::string path)
                 break;
             }
             [[fallthrough]];
-        case plistfile::ReadStatus::unreadable:
-            corrupt_ = true;
-            break;
+        case plistfile::ReadStatus::unreadable: corrupt_ = true; break;
     }
     stored_ = contents_;
 }

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "host/file_preferences_domain.hpp"
 #include "host/safari_web_extension_handler.hpp"
 #include "lib/plist_file.hpp"
-#include "host/file_preferences_domain.hpp"
 
 namespace floatmere::stdio::GroupSuite {
 

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/native_messaging.hpp"
 #include "host/safari_web_extension_handler.hpp"
 #include "lib/plist_json.hpp"
-#include "host/native_messaging.hpp"
 
 namespace floatmere::stdio::NativeHost {
 
@@ -17,8 +17,7 @@ namespace {
 constexpr std::size_t kErrorRoom = 6 * SafariWebExtensionHandler::kMaxErrorLength + 16;
 
 bool deliverable(const PlistDictionary& settings) {
-    return replyText({{"settings", PlistValue(settings)}}).size() + kErrorRoom <=
-           NativeMessaging::kMaxReplyLength;
+    return replyText({{"settings", PlistValue(settings)}}).size() + kErrorRoom <= NativeMessaging::kMaxReplyLength;
 }
 
 // One line on the error output, where the browser keeps what a host says.
@@ -45,8 +44,7 @@ void tell(int err, const std::string& what) {
 // sent.
 std::string answer(const std::string& body, int err, const SuiteOpener& openSuite) {
     const auto suite = openSuite();
-    const PlistDictionary reply =
-        SafariWebExtensionHandler::handleRequest(message(body), suite->domain(), deliverable);
+    const PlistDictionary reply = SafariWebExtensionHandler::handleRequest(message(body), suite->domain(), deliverable);
     const std::string why = suite->failure();
     if (auto error = reply.find("error"); error != reply.end())
         tell(err, *error->second.stringValue() + (why.empty() ? "" : " (" + why + ")"));
@@ -57,9 +55,7 @@ std::string answer(const std::string& body, int err, const SuiteOpener& openSuit
 
 }  // namespace
 
-std::optional<PlistValue> message(const std::string& body) {
-    return PlistJson::parseOmitting(body);
-}
+std::optional<PlistValue> message(const std::string& body) { return PlistJson::parseOmitting(body); }
 
 std::string replyText(const PlistDictionary& reply) {
     // Stored strings come from other writers too: a byte that is not UTF-8
@@ -71,16 +67,13 @@ int serve(int in, int out, int err, const SuiteOpener& openSuite) {
     std::string body;
     for (;;) {
         switch (NativeMessaging::readFrame(in, body)) {
-            case NativeMessaging::FrameStatus::message:
-                break;
+            case NativeMessaging::FrameStatus::message: break;
             case NativeMessaging::FrameStatus::end:
-            case NativeMessaging::FrameStatus::truncated:
-                return 0;
+            case NativeMessaging::FrameStatus::truncated: return 0;
             case NativeMessaging::FrameStatus::tooLong:
                 tell(err, "refused a message longer than 64 MiB, the longest a host accepts");
                 return 1;
-            case NativeMessaging::FrameStatus::failed:
-                return 1;
+            case NativeMessaging::FrameStatus::failed: return 1;
         }
         const std::string reply = answer(body, err, openSuite);
         if (!NativeMessaging::writeFrame(out, reply)) return 1;

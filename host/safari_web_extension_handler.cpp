@@ -65,8 +65,7 @@ bool stored(const PlistDictionary& incoming, const PreferencesDomain& suite) {
 }
 
 PlistDictionary reply(PlistDictionary settings, const std::string& error, const Deliverable& deliverable) {
-    if (deliverable && !deliverable(settings))
-        return {{"error", "the stored settings are too large to send"}};
+    if (deliverable && !deliverable(settings)) return {{"error", "the stored settings are too large to send"}};
     PlistDictionary answer{{"settings", PlistValue(std::move(settings))}};
     if (!error.empty()) answer.emplace("error", error);
     return answer;

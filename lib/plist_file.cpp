@@ -1,7 +1,7 @@
 #include "lib/plist_file.hpp"
 
-#include <plist/plist.h>
 #include <fcntl.h>
+#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,9 +89,7 @@ PlistDate dateOf(plist_t node) {
     return PlistDate{kAppleEpoch + sec + (sec < 0 ? -usec : usec) / 1e6};
 }
 
-std::int64_t microseconds(const PlistDate& date) {
-    return std::llround((date.secondsSince1970 - kAppleEpoch) * 1e6);
-}
+std::int64_t microseconds(const PlistDate& date) { return std::llround((date.secondsSince1970 - kAppleEpoch) * 1e6); }
 
 // The date that libplist reads from a binary property list holding this one.
 std::int64_t microsecondsWrittenAndRead(int32_t sec, int32_t usec) {
@@ -148,8 +146,7 @@ plist_t toNode(const PlistValue& value) {
                 return array;
             } else {
                 plist_t dict = plist_new_dict();
-                for (const auto& [key, item] : v)
-                    plist_dict_set_item(dict, validUtf8(key).c_str(), toNode(item));
+                for (const auto& [key, item] : v) plist_dict_set_item(dict, validUtf8(key).c_str(), toNode(item));
                 return dict;
             }
         },
@@ -189,8 +186,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
             const char* s = plist_get_string_ptr(node, &length);
             return PlistValue(validUtf8(s ? std::string(s, ::strnlen(s, length)) : std::string()));
         }
-        case PLIST_DATE:
-            return PlistValue(dateOf(node));
+        case PLIST_DATE: return PlistValue(dateOf(node));
         case PLIST_DATA: {
             char* bytes = nullptr;
             uint64_t length = 0;
@@ -203,7 +199,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
             PlistArray array;
             const uint32_t n = plist_array_get_size(node);
             for (uint32_t i = 0; i < n; ++i)
-                if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, tooDeep)) array.push_back(std::move(*item));
+                if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, tooDeep))
+                    array.push_back(std::move(*item));
             return PlistValue(std::move(array));
         }
         case PLIST_DICT: {
@@ -218,15 +215,13 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, bool& tooDeep) {
                     std::free(key);
                     break;
                 }
-                if (auto v = fromNode(item, depth + 1, tooDeep))
-                    dict.emplace(validUtf8(key ? key : ""), std::move(*v));
+                if (auto v = fromNode(item, depth + 1, tooDeep)) dict.emplace(validUtf8(key ? key : ""), std::move(*v));
                 std::free(key);
             }
             std::free(it);
             return PlistValue(std::move(dict));
         }
-        default:
-            return std::nullopt;  // keys and UIDs never stand alone in what we store
+        default: return std::nullopt;  // keys and UIDs never stand alone in what we store
     }
 }
 
@@ -265,7 +260,7 @@ bool binaryShapeIsSound(const std::string& bytes) {
     struct References {
         std::uint64_t first = 0;  // where the first reference starts
         std::uint64_t count = 0;
-        std::uint64_t keys = 0;   // how many of them, first, are a dictionary's keys
+        std::uint64_t keys = 0;  // how many of them, first, are a dictionary's keys
     };
     // An array's or a set's references to its items, a dictionary's to its
     // keys and then its values; none for other objects.
@@ -347,8 +342,7 @@ bool binaryShapeIsSound(const std::string& bytes) {
             continue;
         }
         const bool key = step.next < step.references.keys;
-        const std::uint64_t child =
-            bigEndian(data + step.references.first + step.next++ * refSize, refSize);
+        const std::uint64_t child = bigEndian(data + step.references.first + step.next++ * refSize, refSize);
         if (child >= objects || state[child] == onPath) return false;
         if (key && keyLibplistRefuses(child)) return false;
         if (state[child] == unseen) {
@@ -379,9 +373,7 @@ bool xmlNestingIsShallow(const std::string& bytes) {
 }
 
 // Why a call on `path` failed, from errno.
-std::string failureOn(const std::string& path, int error) {
-    return path + ": " + std::strerror(error);
-}
+std::string failureOn(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
 }  // namespace
 
@@ -422,8 +414,7 @@ ReadResult read(const std::string& path) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const std::string error =
-            S_ISDIR(info.st_mode) ? failureOn(path, EISDIR) : path + ": not a regular file";
+        const std::string error = S_ISDIR(info.st_mode) ? failureOn(path, EISDIR) : path + ": not a regular file";
         ::close(fd);
         return {ReadStatus::failed, PlistDictionary{}, error};
     }
@@ -451,12 +442,10 @@ bool writeAtomically(const std::string& path, const PlistValue& value, Durabilit
     return writeAtomically(path, value, durability, failure);
 }
 
-bool writeAtomically(const std::string& path, const PlistValue& value, Durability durability,
-                     std::string& failure) {
+bool writeAtomically(const std::string& path, const PlistValue& value, Durability durability, std::string& failure) {
     const std::string bytes = encodeBinary(value);
     static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    const std::string temporary = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         failure = failureOn(temporary, errno);

@@ -42,11 +42,9 @@ enum class Durability {
 
 // Writes a binary property list atomically: a temporary file in the same
 // folder takes the file's place, so readers see the old or the new content.
-bool writeAtomically(const std::string& path, const PlistValue& value,
-                     Durability durability = Durability::flushed);
+bool writeAtomically(const std::string& path, const PlistValue& value, Durability durability = Durability::flushed);
 // The same, saying in `failure` why the file could not be written. The
 // temporary file never outlives a failure.
-bool writeAtomically(const std::string& path, const PlistValue& value, Durability durability,
-                     std::string& failure);
+bool writeAtomically(const std::string& path, const PlistValue& value, Durability durability, std::string& failure);
 
 }  // namespace floatmere::plistfile

@@ -36,20 +36,16 @@ public:
     std::optional<PlistValue> convert(const json& value, const std::string& where, int depth) {
         if (!error_.empty()) return std::nullopt;
         switch (value.type()) {
-            case json::value_t::boolean:
-                return PlistValue(value.get<bool>());
-            case json::value_t::number_integer:
-                return PlistValue(value.get<std::int64_t>());
+            case json::value_t::boolean: return PlistValue(value.get<bool>());
+            case json::value_t::number_integer: return PlistValue(value.get<std::int64_t>());
             case json::value_t::number_unsigned: {
                 const auto u = value.get<std::uint64_t>();
                 if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
                     return invalid("integer out of range", where);
                 return PlistValue(static_cast<std::int64_t>(u));
             }
-            case json::value_t::number_float:
-                return PlistValue(value.get<double>());
-            case json::value_t::string:
-                return PlistValue(value.get<std::string>());
+            case json::value_t::number_float: return PlistValue(value.get<double>());
+            case json::value_t::string: return PlistValue(value.get<std::string>());
             case json::value_t::array: {
                 if (depth >= kMaxDepth) return invalid("nested too deeply", where);
                 PlistArray array;
@@ -71,8 +67,7 @@ public:
                 }
                 return PlistValue(std::move(dict));
             }
-            case json::value_t::null:
-                return invalid("null", where);
+            case json::value_t::null: return invalid("null", where);
             default:  // binary values and discarded parses never come out of JSON text
                 return invalid("not a JSON value", where);
         }
@@ -215,9 +210,7 @@ nlohmann::json toJson(const PlistValue& value) {
 std::string isoDate(const PlistDate& date) {
     // Four-digit years only: 0001-01-01T00:00:00Z to 9999-12-31T23:59:59Z.
     constexpr double kFirst = -62135596800.0, kLast = 253402300799.0;
-    const double seconds = std::isnan(date.secondsSince1970)
-                               ? 0.0
-                               : std::clamp(date.secondsSince1970, kFirst, kLast);
+    const double seconds = std::isnan(date.secondsSince1970) ? 0.0 : std::clamp(date.secondsSince1970, kFirst, kLast);
     // Microseconds are as fine as a property-list date is kept.
     const auto total = static_cast<std::int64_t>(std::round(seconds * 1e6));
     std::int64_t whole = total / 1000000;
@@ -236,8 +229,7 @@ std::string isoDate(const PlistDate& date) {
 }
 
 std::string base64(const PlistData& data) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((data.size() + 2) / 3 * 4);
     std::size_t i = 0;

@@ -46,8 +46,10 @@ bool belowOne(std::string_view text) {
         if (text[i] == '.') {
             fraction = true;
         } else if (!significant) {
-            if (text[i] != '0') significant = true;
-            else if (fraction) --power;
+            if (text[i] != '0')
+                significant = true;
+            else if (fraction)
+                --power;
             if (significant && !fraction) power = 0;
         } else if (!fraction) {
             ++power;

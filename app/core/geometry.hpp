@@ -37,9 +37,7 @@ struct Rect {
 
     // Half-open, as the platform's rectangle test: the left and top edges are
     // inside, the right and bottom edges are not.
-    bool contains(Point p) const {
-        return minX() <= p.x && p.x < maxX() && minY() <= p.y && p.y < maxY();
-    }
+    bool contains(Point p) const { return minX() <= p.x && p.x < maxX() && minY() <= p.y && p.y < maxY(); }
 
     // Shrinks by dx on the left and right and dy on the top and bottom.
     Rect insetBy(double dx, double dy) const {

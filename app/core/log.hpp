@@ -10,8 +10,7 @@ namespace floatmere {
 
 class Log {
 public:
-    Log(const Clock& clock, const Environment& environment)
-        : clock_(clock), environment_(environment) {}
+    Log(const Clock& clock, const Environment& environment) : clock_(clock), environment_(environment) {}
 
     // Appends "<UTC time> <message>\n". Never reports a failure.
     void write(const std::string& message);

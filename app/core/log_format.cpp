@@ -50,8 +50,7 @@ std::string real(double value) {
         } else if (static_cast<size_t>(pointPos) >= digits.size()) {
             out = digits + std::string(static_cast<size_t>(pointPos) - digits.size(), '0') + ".0";
         } else {
-            out = digits.substr(0, static_cast<size_t>(pointPos)) + "." +
-                  digits.substr(static_cast<size_t>(pointPos));
+            out = digits.substr(0, static_cast<size_t>(pointPos)) + "." + digits.substr(static_cast<size_t>(pointPos));
         }
     } else {
         out = digits.substr(0, 1);
@@ -70,8 +69,8 @@ std::string point(Point p) { return "(" + real(p.x) + ", " + real(p.y) + ")"; }
 std::string size(Size s) { return "(" + real(s.width) + ", " + real(s.height) + ")"; }
 
 std::string rect(const Rect& r) {
-    return "(" + real(r.origin.x) + ", " + real(r.origin.y) + ", " + real(r.size.width) + ", " +
-           real(r.size.height) + ")";
+    return "(" + real(r.origin.x) + ", " + real(r.origin.y) + ", " + real(r.size.width) + ", " + real(r.size.height) +
+           ")";
 }
 
 std::string isoDate(double secondsSince1970) {
@@ -90,9 +89,9 @@ std::string isoDate(double secondsSince1970) {
     unsigned month, day;
     civilFromDays(days, year, month, day);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ",
-                  static_cast<long long>(year), month, day, static_cast<long long>(rest / 3600),
-                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(year), month, day,
+                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+                  static_cast<long long>(rest % 60));
     return buf;
 }
 

@@ -11,9 +11,9 @@ namespace floatmere::LogFormat {
 // part or an exponent: 320.0, 96.5, 0.1, 1e-05, 1e+16, -0.0.
 std::string real(double value);
 std::string boolean(bool value);
-std::string point(Point p);          // (x, y)
-std::string size(Size s);            // (w, h)
-std::string rect(const Rect& r);     // (x, y, w, h)
+std::string point(Point p);       // (x, y)
+std::string size(Size s);         // (w, h)
+std::string rect(const Rect& r);  // (x, y, w, h)
 
 // UTC internet date-time with whole seconds, e.g. 2025-03-14T09:26:53Z.
 // Times more than 2^53 s (some 285 million years) from 1970, and NaN, read

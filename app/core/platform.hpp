@@ -37,8 +37,7 @@ public:
     virtual double now() const = 0;
     // A repeating timer on the main run loop; the first firing comes one
     // interval from now. The block gets the timer so that it can stop it.
-    virtual std::shared_ptr<Timer> scheduleRepeating(double interval,
-                                                     std::function<void(Timer&)> block) = 0;
+    virtual std::shared_ptr<Timer> scheduleRepeating(double interval, std::function<void(Timer&)> block) = 0;
     // A one-shot call on the main queue after `delay` seconds.
     virtual void after(double delay, std::function<void()> task) = 0;
     // A task posted to the main queue; safe to call from any thread.
@@ -60,12 +59,10 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
     // Running applications with this bundle identifier, in the system's order.
-    virtual std::vector<RunningApplication> runningApplications(
-        const std::string& bundleIdentifier) const = 0;
+    virtual std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier) const = 0;
     // Application launches, delivered on the main queue. The notification may
     // carry no application.
-    virtual Subscription observeLaunches(
-        std::function<void(const std::optional<RunningApplication>&)> handler) = 0;
+    virtual Subscription observeLaunches(std::function<void(const std::optional<RunningApplication>&)> handler) = 0;
     // Opens a URL or a file with the user's default application.
     virtual bool openURL(const std::string& url) = 0;
     virtual bool openFile(const std::string& path) = 0;
@@ -122,9 +119,7 @@ public:
         if (kind_ != Kind::size) return std::nullopt;
         return Size{a_, b_};
     }
-    const std::vector<AXElementRef>* elementList() const {
-        return kind_ == Kind::elements ? &elements_ : nullptr;
-    }
+    const std::vector<AXElementRef>* elementList() const { return kind_ == Kind::elements ? &elements_ : nullptr; }
 
 private:
     struct Pair {
@@ -144,14 +139,13 @@ struct AXReadResult {
 class AXObserver;
 // The observer's callback: observer, element concerned, notification name and
 // the context given at registration (not owned).
-using AXObserverCallback = void (*)(AXObserver& observer, const AXElementRef& element,
-                                    const std::string& notification, void* context);
+using AXObserverCallback = void (*)(AXObserver& observer, const AXElementRef& element, const std::string& notification,
+                                    void* context);
 
 class AXObserver {
 public:
     virtual ~AXObserver() = default;
-    virtual AXError addNotification(const AXElementRef& element, const std::string& notification,
-                                    void* context) = 0;
+    virtual AXError addNotification(const AXElementRef& element, const std::string& notification, void* context) = 0;
     // Puts the observer's run-loop source on the main run loop, default mode.
     virtual void addToMainRunLoop() = 0;
 };
@@ -165,15 +159,13 @@ public:
     // and the system prompts the user when the permission is missing.
     virtual bool isProcessTrustedWithPrompt() = 0;
     virtual AXElementRef applicationElement(std::int32_t pid) = 0;
-    virtual AXReadResult copyAttributeValue(const AXElementRef& element,
-                                            const std::string& attribute) = 0;
+    virtual AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) = 0;
     // AXValueCreate with the point type; none when the value cannot be made.
     virtual std::optional<AXAttributeValue> createPointValue(Point p) = 0;
     virtual AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                                       const AXAttributeValue& value) = 0;
     // AXObserverCreate: none (with a non-success status) on failure.
-    virtual std::unique_ptr<AXObserver> createObserver(std::int32_t pid,
-                                                       AXObserverCallback callback,
+    virtual std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
                                                        AXError& status) = 0;
 };
 
@@ -224,9 +216,7 @@ enum class EventType : std::uint32_t {
     tapDisabledByUserInput = 0xFFFFFFFF,
 };
 
-inline constexpr std::uint64_t eventMaskBit(EventType t) {
-    return std::uint64_t{1} << static_cast<std::uint32_t>(t);
-}
+inline constexpr std::uint64_t eventMaskBit(EventType t) { return std::uint64_t{1} << static_cast<std::uint32_t>(t); }
 
 // kCGEventSourceUserData: a 64-bit field ordinary input events carry as 0.
 inline constexpr int kEventSourceUserDataField = 42;
@@ -262,8 +252,8 @@ public:
     virtual Point mouseLocation() const = 0;
     // An active tap at the head of the given location; none without the
     // Accessibility permission.
-    virtual EventTapRef createTap(EventTapLocation location, std::uint64_t mask,
-                                  EventTapCallback callback, void* userInfo) = 0;
+    virtual EventTapRef createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
+                                  void* userInfo) = 0;
     // Adds the tap's run-loop source to the main run loop in the common modes.
     virtual void addTapToMainRunLoop(const EventTapRef& tap) = 0;
     virtual void enableTap(const EventTapRef& tap, bool enable) = 0;
@@ -338,9 +328,9 @@ public:
     virtual ~SafariExtensions() = default;
     // Asks for the extension's state; the completion runs later, on a thread
     // of the system's choosing, with a state or none and an error.
-    virtual void getState(const std::string& identifier,
-                          std::function<void(std::optional<ExtensionState>,
-                                             std::optional<std::string> error)> completion) = 0;
+    virtual void getState(
+        const std::string& identifier,
+        std::function<void(std::optional<ExtensionState>, std::optional<std::string> error)> completion) = 0;
     // Asks Safari to show the extension's preferences.
     virtual void showPreferences(const std::string& identifier,
                                  std::function<void(std::optional<std::string> error)> completion) = 0;
@@ -362,10 +352,10 @@ public:
 struct MenuItem {
     bool separator = false;
     std::string title;
-    std::string action;           // selector; empty: no action (shown disabled)
-    std::string keyEquivalent;    // with Command
+    std::string action;              // selector; empty: no action (shown disabled)
+    std::string keyEquivalent;       // with Command
     ActionTarget* target = nullptr;  // none: the responder chain (the application)
-    bool on = false;              // check mark
+    bool on = false;                 // check mark
 
     static MenuItem separatorItem() {
         MenuItem m;
@@ -382,8 +372,7 @@ class StatusItem {
 public:
     virtual ~StatusItem() = default;
     virtual bool hasButton() const = 0;
-    virtual void setButtonImage(const std::string& symbolName,
-                                const std::string& accessibilityDescription) = 0;
+    virtual void setButtonImage(const std::string& symbolName, const std::string& accessibilityDescription) = 0;
     virtual void setButtonAppearsDisabled(bool disabled) = 0;
     virtual void setVisible(bool visible) = 0;
     // Replaces the item's menu.

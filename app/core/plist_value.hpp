@@ -25,8 +25,8 @@ struct PlistDate {
 
 class PlistValue {
 public:
-    using Storage = std::variant<bool, std::int64_t, double, std::string, PlistDate, PlistData,
-                                 PlistArray, PlistDictionary>;
+    using Storage =
+        std::variant<bool, std::int64_t, double, std::string, PlistDate, PlistData, PlistArray, PlistDictionary>;
 
     PlistValue() : storage_(PlistDictionary{}) {}
     PlistValue(bool v) : storage_(v) {}

@@ -58,19 +58,19 @@ struct ViewNode {
     std::optional<Background> background;
 
     // Texts, symbols and images.
-    std::string text;            // text, button title, symbol or image name
-    bool localized = false;      // text is a localisation key
+    std::string text;        // text, button title, symbol or image name
+    bool localized = false;  // text is a localisation key
     TextStyle style = TextStyle::body;
     bool bold = false;
     ColorName color = ColorName::primary;
-    bool wraps = false;          // breaks onto as many lines as it needs
+    bool wraps = false;               // breaks onto as many lines as it needs
     std::optional<double> imageSize;  // images: fixed square size
 
     // Controls.
-    std::string option;                    // toggle: the option it is bound to
-    bool isOn = false;                     // toggle: position shown
-    std::function<void(bool)> onToggle;    // toggle: the user flipped it
-    std::function<void()> onPress;         // button: the user pressed it
+    std::string option;                  // toggle: the option it is bound to
+    bool isOn = false;                   // toggle: position shown
+    std::function<void(bool)> onToggle;  // toggle: the user flipped it
+    std::function<void()> onPress;       // button: the user pressed it
 };
 
 }  // namespace floatmere

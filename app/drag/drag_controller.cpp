@@ -9,8 +9,7 @@ namespace floatmere {
 
 namespace {
 
-constexpr std::uint64_t kEventMask = eventMaskBit(EventType::leftMouseDown) |
-                                     eventMaskBit(EventType::leftMouseUp) |
+constexpr std::uint64_t kEventMask = eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::leftMouseUp) |
                                      eventMaskBit(EventType::leftMouseDragged);
 static_assert(kEventMask == 0x46);
 
@@ -21,8 +20,7 @@ Event* tapCallback(EventType type, Event& event, void* userInfo) {
 
 }  // namespace
 
-DragController::DragController(const Platform& platform, PiPLookup& lookup, Placement& placement,
-                               Log& log)
+DragController::DragController(const Platform& platform, PiPLookup& lookup, Placement& placement, Log& log)
     : clock_(platform.clock),
       accessibility_(platform.accessibility),
       events_(platform.events),
@@ -93,8 +91,8 @@ void DragController::tapDisabled() {
     // drag ends where the window last went, with nothing stored.
     state_ = Idle{};
     if (tap_ && !permissionRecheck_)
-        permissionRecheck_ = clock_.scheduleRepeating(kPermissionRecheckInterval,
-                                                      [this](Timer& timer) { recheckPermission(timer); });
+        permissionRecheck_ =
+            clock_.scheduleRepeating(kPermissionRecheckInterval, [this](Timer& timer) { recheckPermission(timer); });
 }
 
 void DragController::recheckPermission(Timer& timer) {

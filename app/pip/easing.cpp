@@ -12,9 +12,7 @@ double sinceTakeOver(double elapsed) { return std::max(0.0, elapsed); }
 
 double spring(double t) { return (1 + kSpringRate * t) * std::exp(-kSpringRate * t); }
 
-double springRatio(double elapsed) {
-    return spring(sinceTakeOver(elapsed) + kTimeOffset) / spring(kTimeOffset);
-}
+double springRatio(double elapsed) { return spring(sinceTakeOver(elapsed) + kTimeOffset) / spring(kTimeOffset); }
 
 double progress(double elapsed) { return std::min(1.0, sinceTakeOver(elapsed) / kSoftDuration); }
 

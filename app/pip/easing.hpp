@@ -5,10 +5,10 @@
 
 namespace floatmere::Easing {
 
-inline constexpr double kSoftDuration = 0.9;      // seconds of the soft ease-out
-inline constexpr double kSpringRate = 15;         // k, per second
-inline constexpr double kTimeOffset = 1.0 / 75;   // t0: where the spring curve is entered
-inline constexpr double kSettleLevel = 0.01;      // spring ratio at which the spring is done
+inline constexpr double kSoftDuration = 0.9;     // seconds of the soft ease-out
+inline constexpr double kSpringRate = 15;        // k, per second
+inline constexpr double kTimeOffset = 1.0 / 75;  // t0: where the spring curve is entered
+inline constexpr double kSettleLevel = 0.01;     // spring ratio at which the spring is done
 
 // f(t) = (1 + k t) e^(-k t): 1 at t = 0, falling towards 0.
 double spring(double t);

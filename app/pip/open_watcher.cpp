@@ -34,8 +34,7 @@ constexpr int kTickLimit = 241;
 constexpr int kShowPatience = 180;
 constexpr double kMinimumVisualWidth = 60;
 
-constexpr const char* kObservedNotifications[] = {"AXWindowCreated", "AXWindowMoved",
-                                                  "AXWindowResized"};
+constexpr const char* kObservedNotifications[] = {"AXWindowCreated", "AXWindowMoved", "AXWindowResized"};
 
 // CGRect's dictionary form: X, Y, Width and Height, each a number.
 std::optional<Rect> rectFromDictionary(const PlistValue& value) {
@@ -52,8 +51,7 @@ std::optional<Rect> rectFromDictionary(const PlistValue& value) {
 
 std::optional<std::int32_t> processIdentifier(const PlistValue& value) {
     const auto n = value.integerValue();
-    if (!n || *n < std::numeric_limits<std::int32_t>::min() ||
-        *n > std::numeric_limits<std::int32_t>::max())
+    if (!n || *n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(*n);
 }
@@ -157,9 +155,8 @@ void OpenWatcher::placeWindows(std::int32_t pid, const AXElementRef& application
     const auto* list = windows.value->elementList();
     if (!list) return;
     for (const auto& window : *list) {
-        const bool seen = std::any_of(placed_.begin(), placed_.end(), [&](const AXElementRef& placed) {
-            return placed->isSameElement(*window);
-        });
+        const bool seen = std::any_of(placed_.begin(), placed_.end(),
+                                      [&](const AXElementRef& placed) { return placed->isSameElement(*window); });
         if (onAgentWindow) onAgentWindow(window, pid);
         if (seen) continue;
         placed_.push_back(window);
@@ -167,8 +164,8 @@ void OpenWatcher::placeWindows(std::int32_t pid, const AXElementRef& application
     }
 }
 
-void OpenWatcher::observerCallback(AXObserver&, const AXElementRef& element,
-                                   const std::string& notification, void* context) {
+void OpenWatcher::observerCallback(AXObserver&, const AXElementRef& element, const std::string& notification,
+                                   void* context) {
     static_cast<OpenWatcher*>(context)->notification(notification, element);
 }
 
@@ -198,8 +195,7 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
         mainScreen ? kMaximumWidthFactor * mainScreen->frame.width() : kMaximumWidthWithoutScreen;
 
     // A closing PiP window grows back towards the video it came from.
-    if (pipSize_ &&
-        frame->width() * frame->height() > pipSize_->width * kClosingFactor * pipSize_->height) {
+    if (pipSize_ && frame->width() * frame->height() > pipSize_->width * kClosingFactor * pipSize_->height) {
         log_.write("ignored: closing (" + LogFormat::rect(*frame) + ")");
         return;
     }
@@ -215,8 +211,8 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
     if (!soft && !remembered) return;
     const Point target = remembered.value_or(frame->origin);
 
-    log_.write("PiP opened at " + LogFormat::rect(*frame) + ", soft " + LogFormat::boolean(soft) +
-               ", target " + LogFormat::point(target));
+    log_.write("PiP opened at " + LogFormat::rect(*frame) + ", soft " + LogFormat::boolean(soft) + ", target " +
+               LogFormat::point(target));
     placing_ = true;
     clock_.after(kPlacingTime, [self = shared_from_this()] { self->placing_ = false; });
     animateOpening(element, *frame, target, soft);
@@ -225,13 +221,12 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
 // ---------------------------------------------------------------------------
 // The opening animation
 
-void OpenWatcher::animateOpening(const AXElementRef& element, const Rect& final, Point target,
-                                 bool soft) {
+void OpenWatcher::animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft) {
     auto opening = std::make_shared<Opening>(element, final, target, soft);
     opening->watcher = shared_from_this();
     opening->agent = lookup_.pipAgentPID();
-    log_.write("opening: final " + LogFormat::rect(final) + ", target " + LogFormat::point(target) +
-               ", soft " + LogFormat::boolean(soft));
+    log_.write("opening: final " + LogFormat::rect(final) + ", target " + LogFormat::point(target) + ", soft " +
+               LogFormat::boolean(soft));
 
     // The glide still running ends where it is.
     if (current_) current_->invalidate();
@@ -250,8 +245,7 @@ void OpenWatcher::tick(Opening& a, Timer& timer) {
     const auto size = lookup_.axSize(a.element);
     if (!size || !(std::abs(size->width - a.width) < kWidthTolerance * a.width)) {
         timer.invalidate();
-        log_.write("opening aborted after " + std::to_string(a.ticks) +
-                   " ticks: window closed or resized");
+        log_.write("opening aborted after " + std::to_string(a.ticks) + " ticks: window closed or resized");
         return;
     }
 
@@ -266,17 +260,14 @@ void OpenWatcher::tick(Opening& a, Timer& timer) {
         }
         const Point d{visual->midX() - a.expected.x, visual->midY() - a.expected.y};
         // The visible window has not left its final frame yet.
-        if (std::abs(d.x) < kTakeOverStep && std::abs(d.y) < kTakeOverStep &&
-            a.ticks < kTakeOverPatience)
-            return;
+        if (std::abs(d.x) < kTakeOverStep && std::abs(d.y) < kTakeOverStep && a.ticks < kTakeOverPatience) return;
         a.start = visual->center();
         a.offset = d;
         a.startTime = clock_.now();
-        log_.write("opening: took over at " + LogFormat::rect(*visual) + ", offset " +
-                   LogFormat::point(d) + ", after " + std::to_string(a.ticks) + " ticks");
+        log_.write("opening: took over at " + LogFormat::rect(*visual) + ", offset " + LogFormat::point(d) +
+                   ", after " + std::to_string(a.ticks) + " ticks");
         const Point still = a.targetCenter - *a.start;
-        if (std::hypot(d.x, d.y) < kNothingToDoRadius &&
-            std::hypot(still.x, still.y) < kNothingToDoRadius) {
+        if (std::hypot(d.x, d.y) < kNothingToDoRadius && std::hypot(still.x, still.y) < kNothingToDoRadius) {
             timer.invalidate();
             log_.write("opening: nothing to do");
             return;

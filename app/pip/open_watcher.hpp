@@ -61,8 +61,8 @@ public:
 private:
     struct Opening;
 
-    static void observerCallback(AXObserver& observer, const AXElementRef& element,
-                                 const std::string& notification, void* context);
+    static void observerCallback(AXObserver& observer, const AXElementRef& element, const std::string& notification,
+                                 void* context);
     void tick(Opening& opening, Timer& timer);
     // Treats the agent's windows as newly opened, except those already placed.
     void placeWindows(std::int32_t pid, const AXElementRef& application);

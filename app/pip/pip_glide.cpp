@@ -37,8 +37,8 @@ PiPGlide::~PiPGlide() {
 void PiPGlide::start(const PiPWindow& window, Point target, bool soft, Done done) {
     if (timer_) timer_->invalidate();
     const Point half{window.frame.width() / 2, window.frame.height() / 2};
-    auto move = std::make_shared<Move>(Move{window.element, window.frame.width(), window.frame.center(), target,
-                                            half, soft, clock_.now(), std::move(done)});
+    auto move = std::make_shared<Move>(Move{window.element, window.frame.width(), window.frame.center(), target, half,
+                                            soft, clock_.now(), std::move(done)});
     timer_ = clock_.scheduleRepeating(kTickInterval, [this, move](Timer& timer) { tick(*move, timer); });
 }
 

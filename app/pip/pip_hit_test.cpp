@@ -81,8 +81,10 @@ std::optional<PiPWindow> PiPHitTest::agentWindowAt(Known& window, Point at, bool
     // The window behind the number, where it is now: two reads.
     if (window.element) {
         const auto frame = lookup_.axFrame(window.element);
-        if (!frame) window.element = nullptr;  // it has gone
-        else if (PiPLookup::isPiPFrame(*frame) && frame->contains(at)) return PiPWindow{window.element, *frame};
+        if (!frame)
+            window.element = nullptr;  // it has gone
+        else if (PiPLookup::isPiPFrame(*frame) && frame->contains(at))
+            return PiPWindow{window.element, *frame};
     }
     // The windows the agent told about, newest first.
     for (std::size_t i = unmatched_.size(); i-- > 0;) {
@@ -114,7 +116,8 @@ void PiPHitTest::match(Known& window, const AXElementRef& element) {
         if (&other != &window && other.element && other.element->isSameElement(*element)) other.element = nullptr;
     std::erase_if(unmatched_, [&](const Seen& s) { return s.element->isSameElement(*element); });
     // The element it was taken for before is free again.
-    if (window.element && !window.element->isSameElement(*element)) unmatched_.push_back(Seen{window.element, window.owner});
+    if (window.element && !window.element->isSameElement(*element))
+        unmatched_.push_back(Seen{window.element, window.owner});
     window.element = element;
 }
 

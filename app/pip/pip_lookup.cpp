@@ -54,8 +54,7 @@ std::optional<PiPWindow> PiPLookup::pipWindow(Point at, std::int32_t pid) const 
     const std::vector<AXElementRef>* list =
         windows.status == AXError::success && windows.value ? windows.value->elementList() : nullptr;
     if (!list) {
-        log_.write("PIPAgent pid " + std::to_string(pid) +
-                   ": could not read its windows via Accessibility");
+        log_.write("PIPAgent pid " + std::to_string(pid) + ": could not read its windows via Accessibility");
         return std::nullopt;
     }
 

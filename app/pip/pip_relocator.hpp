@@ -58,8 +58,8 @@ private:
 
     PiPGlide glide_;
     Subscription changes_;
-    int change_ = 0;           // counts the notices; only the last one's check acts
-    std::string knownSetup_;   // the setup the window was last checked against
+    int change_ = 0;          // counts the notices; only the last one's check acts
+    std::string knownSetup_;  // the setup the window was last checked against
 };
 
 }  // namespace floatmere

@@ -19,8 +19,7 @@ std::string number(double value) {
 
 std::string key(const std::vector<Screen>& screens) {
     std::vector<std::array<double, 4>> frames;
-    for (const auto& s : screens)
-        frames.push_back({s.frame.minX(), s.frame.minY(), s.frame.width(), s.frame.height()});
+    for (const auto& s : screens) frames.push_back({s.frame.minX(), s.frame.minY(), s.frame.width(), s.frame.height()});
     std::sort(frames.begin(), frames.end());
     std::string text;
     for (const auto& f : frames) {

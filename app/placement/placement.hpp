@@ -16,8 +16,7 @@ public:
     // The display setups whose own centres are kept, most recently used first.
     static constexpr std::size_t kMaximumSetups = 16;
 
-    Placement(PreferencesDomain& defaults, const Screens& screens)
-        : defaults_(defaults), screens_(screens) {}
+    Placement(PreferencesDomain& defaults, const Screens& screens) : defaults_(defaults), screens_(screens) {}
 
     // The standard preferences domain, shared with the settings model.
     PreferencesDomain& defaults() const { return defaults_; }

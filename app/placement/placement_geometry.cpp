@@ -101,8 +101,8 @@ Point keptInside(const Rect& window, const Rect& frame) {
 Point samePlace(const Rect& window, const Rect& from, const Rect& to) {
     const double sx = share(window.minX(), from.minX(), from.width() - window.width());
     const double sy = share(window.minY(), from.minY(), from.height() - window.height());
-    const Rect placed(to.minX() + sx * (to.width() - window.width()),
-                      to.minY() + sy * (to.height() - window.height()), window.width(), window.height());
+    const Rect placed(to.minX() + sx * (to.width() - window.width()), to.minY() + sy * (to.height() - window.height()),
+                      window.width(), window.height());
     return keptInside(placed, to);
 }
 

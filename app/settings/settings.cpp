@@ -83,15 +83,11 @@ void Settings::writeStoredOption(bool& field, const char* key, bool value) {
 
 void Settings::setFreeDragging(bool value) { writeStoredOption(freeDragging_, "freeDragging", value); }
 
-void Settings::setRememberPosition(bool value) {
-    writeStoredOption(rememberPosition_, "rememberPosition", value);
-}
+void Settings::setRememberPosition(bool value) { writeStoredOption(rememberPosition_, "rememberPosition", value); }
 
 void Settings::setSoftOpening(bool value) { writeStoredOption(softOpening_, "softOpening", value); }
 
-void Settings::setShowMenuBarIcon(bool value) {
-    writeStoredOption(showMenuBarIcon_, "showMenuBarIcon", value);
-}
+void Settings::setShowMenuBarIcon(bool value) { writeStoredOption(showMenuBarIcon_, "showMenuBarIcon", value); }
 
 void Settings::setOpenAtLogin(bool value) {
     publishWillChange();
@@ -118,12 +114,11 @@ void Settings::setExtensionEnabled(bool value) {
 
 void Settings::refreshExtensionState() {
     // The query keeps the model alive until its answer has been applied.
-    safariExtensions_.getState(
-        kExtensionIdentifier,
-        [self = shared_from_this()](std::optional<ExtensionState> state, std::optional<std::string>) {
-            const bool enabled = state && state->isEnabled;
-            self->clock_.post([self, enabled] { self->setExtensionEnabled(enabled); });
-        });
+    safariExtensions_.getState(kExtensionIdentifier, [self = shared_from_this()](std::optional<ExtensionState> state,
+                                                                                 std::optional<std::string>) {
+        const bool enabled = state && state->isEnabled;
+        self->clock_.post([self, enabled] { self->setExtensionEnabled(enabled); });
+    });
 }
 
 }  // namespace floatmere

@@ -61,9 +61,9 @@ private:
     std::shared_ptr<OpenWatcher> watcher_;
     std::shared_ptr<PiPRelocator> relocator_;
     std::shared_ptr<Settings> settings_;
-    std::unique_ptr<StatusItem> item_;          // from launch on
-    std::unique_ptr<Window> settingsWindow_;    // from the first showSettings on
-    std::vector<Subscription> bag_;             // the activation observer
+    std::unique_ptr<StatusItem> item_;        // from launch on
+    std::unique_ptr<Window> settingsWindow_;  // from the first showSettings on
+    std::vector<Subscription> bag_;           // the activation observer
 };
 
 }  // namespace floatmere

@@ -100,8 +100,7 @@ ViewNode card(ViewNode node) {
 
 }  // namespace
 
-SettingsView::SettingsView(std::shared_ptr<Settings> s, std::optional<std::string> iconName,
-                           Services services)
+SettingsView::SettingsView(std::shared_ptr<Settings> s, std::optional<std::string> iconName, Services services)
     : s_(std::move(s)), iconName_(std::move(iconName)), services_(services) {}
 
 Subscription SettingsView::observeInvalidation(std::function<void()> redraw) {
@@ -133,8 +132,8 @@ ViewNode SettingsView::header() const {
     }
     ViewNode title = localized("Safari Floatmere", TextStyle::title2);
     title.bold = true;
-    children.push_back(column(2, {std::move(title),
-                                  secondary(localized("Automatic Picture in Picture, placed anywhere."))}));
+    children.push_back(
+        column(2, {std::move(title), secondary(localized("Automatic Picture in Picture, placed anywhere."))}));
     return row(12, std::move(children));
 }
 
@@ -143,8 +142,7 @@ ViewNode SettingsView::permissionBanner() const {
     ViewNode banner =
         row(std::nullopt,
             {symbol("exclamationmark.triangle.fill", ColorName::systemOrange, TextStyle::body),
-             wrapping(localized("Allow Accessibility so Safari Floatmere can move the PiP window.")),
-             flexibleSpace(),
+             wrapping(localized("Allow Accessibility so Safari Floatmere can move the PiP window.")), flexibleSpace(),
              // The result is not looked at: a failure changes nothing.
              button("Open Settings…", [&workspace] { workspace.openURL(kAccessibilitySettingsURL); })});
     banner.padding = 10;
@@ -155,10 +153,10 @@ ViewNode SettingsView::permissionBanner() const {
 ViewNode SettingsView::extensionCard() const {
     const bool on = s_->extensionEnabled();
     SafariExtensions& safari = services_.safariExtensions;
-    ViewNode texts = fullWidth(column(
-        2, {localized(on ? "Safari extension is on" : "Turn on the Safari extension"),
-            wrapping(secondary(localized(
-                "Floatmere on tab switch, the PiP button and ⌥P live in the extension.", TextStyle::caption)))}));
+    ViewNode texts = fullWidth(
+        column(2, {localized(on ? "Safari extension is on" : "Turn on the Safari extension"),
+                   wrapping(secondary(localized("Floatmere on tab switch, the PiP button and ⌥P live in the extension.",
+                                                TextStyle::caption)))}));
     return card(row(10, {on ? symbol("checkmark.circle.fill", ColorName::systemGreen, TextStyle::title2)
                             : symbol("safari", ColorName::accent, TextStyle::title2),
                          std::move(texts),
@@ -168,8 +166,8 @@ ViewNode SettingsView::extensionCard() const {
                          })}));
 }
 
-ViewNode SettingsView::option(const char* title, const char* subtitle, const char* name,
-                              bool (Settings::*get)() const, void (Settings::*set)(bool)) const {
+ViewNode SettingsView::option(const char* title, const char* subtitle, const char* name, bool (Settings::*get)() const,
+                              void (Settings::*set)(bool)) const {
     ViewNode toggle;
     toggle.kind = ViewNode::Kind::toggle;
     toggle.option = name;
@@ -189,9 +187,8 @@ ViewNode SettingsView::optionsCard() const {
                &Settings::freeDragging, &Settings::setFreeDragging),
         option("Open PiP where I left it", "New PiP windows appear at your last position.", "rememberPosition",
                &Settings::rememberPosition, &Settings::setRememberPosition),
-        option("Soft opening animation",
-               "The video eases gently into its PiP window. Off: macOS's standard animation.", "softOpening",
-               &Settings::softOpening, &Settings::setSoftOpening),
+        option("Soft opening animation", "The video eases gently into its PiP window. Off: macOS's standard animation.",
+               "softOpening", &Settings::softOpening, &Settings::setSoftOpening),
         option("Show icon in menu bar", iconSubtitle, "showMenuBarIcon", &Settings::showMenuBarIcon,
                &Settings::setShowMenuBarIcon),
         option("Open at login", "Start Safari Floatmere automatically when you log in.", "openAtLogin",
@@ -209,9 +206,9 @@ ViewNode SettingsView::footer() const {
     Workspace& workspace = services_.workspace;
     Log& log = services_.log;
     Application& application = services_.application;
-    return fullWidth(row(std::nullopt, {button("Show Log", [&workspace, &log] { workspace.openFile(log.url()); }),
-                                        flexibleSpace(),
-                                        button("Quit Safari Floatmere", [&application] { application.terminate(); })}));
+    return fullWidth(
+        row(std::nullopt, {button("Show Log", [&workspace, &log] { workspace.openFile(log.url()); }), flexibleSpace(),
+                           button("Quit Safari Floatmere", [&application] { application.terminate(); })}));
 }
 
 }  // namespace floatmere

@@ -38,8 +38,8 @@ private:
     ViewNode extensionCard() const;
     ViewNode optionsCard() const;
     ViewNode footer() const;
-    ViewNode option(const char* title, const char* subtitle, const char* name,
-                    bool (Settings::*get)() const, void (Settings::*set)(bool)) const;
+    ViewNode option(const char* title, const char* subtitle, const char* name, bool (Settings::*get)() const,
+                    void (Settings::*set)(bool)) const;
 
     std::shared_ptr<Settings> s_;
     std::optional<std::string> iconName_;

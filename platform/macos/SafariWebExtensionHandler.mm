@@ -33,7 +33,8 @@ static const char* const kApplicationGroup = floatmere::SafariWebExtensionHandle
     }
 
     NSExtensionItem* response = [[NSExtensionItem alloc] init];
-    response.userInfo = @{SFExtensionMessageKey : floatmere::macos::toFoundationObject(floatmere::PlistValue(std::move(reply)))};
+    response.userInfo =
+        @{SFExtensionMessageKey : floatmere::macos::toFoundationObject(floatmere::PlistValue(std::move(reply)))};
     [context completeRequestReturningItems:@[ response ] completionHandler:nil];
 }
 

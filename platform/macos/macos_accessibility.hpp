@@ -16,13 +16,11 @@ public:
     bool isProcessTrusted() override;
     bool isProcessTrustedWithPrompt() override;
     AXElementRef applicationElement(std::int32_t pid) override;
-    AXReadResult copyAttributeValue(const AXElementRef& element,
-                                    const std::string& attribute) override;
+    AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) override;
     std::optional<AXAttributeValue> createPointValue(Point p) override;
     AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                               const AXAttributeValue& value) override;
-    std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
-                                               AXError& status) override;
+    std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
 };
 
 }  // namespace floatmere::macos

@@ -37,9 +37,7 @@ AXElementRef adopt(AXUIElementRef ref) {
     return std::make_shared<MacAXElement>(ref);
 }
 
-AXElementRef retain(AXUIElementRef ref) {
-    return adopt(static_cast<AXUIElementRef>(CFRetain(ref)));
-}
+AXElementRef retain(AXUIElementRef ref) { return adopt(static_cast<AXUIElementRef>(CFRetain(ref))); }
 
 AXUIElementRef elementRef(const AXElementRef& element) {
     const auto* mac = dynamic_cast<const MacAXElement*>(element.get());
@@ -83,15 +81,13 @@ public:
     ~MacAXObserver() override {
         // Nothing may call back into the registrations once they are gone.
         if (scheduled_)
-            CFRunLoopRemoveSource(CFRunLoopGetMain(), AXObserverGetRunLoopSource(ref_),
-                                  kCFRunLoopDefaultMode);
+            CFRunLoopRemoveSource(CFRunLoopGetMain(), AXObserverGetRunLoopSource(ref_), kCFRunLoopDefaultMode);
         CFRelease(ref_);
     }
     MacAXObserver(const MacAXObserver&) = delete;
     MacAXObserver& operator=(const MacAXObserver&) = delete;
 
-    AXError addNotification(const AXElementRef& element, const std::string& notification,
-                            void* context) override {
+    AXError addNotification(const AXElementRef& element, const std::string& notification, void* context) override {
         AXUIElementRef target = elementRef(element);
         if (!target) return AXError::illegalArgument;
         Registration& registration = registrations_.emplace_back(Registration{this, context});
@@ -110,8 +106,7 @@ public:
     static void deliver(AXObserverRef, AXUIElementRef element, CFStringRef notification, void* refcon) {
         auto* registration = static_cast<Registration*>(refcon);
         MacAXObserver& self = *registration->observer;
-        self.callback_(self, retain(element), toStdString((__bridge NSString*)notification),
-                       registration->context);
+        self.callback_(self, retain(element), toStdString((__bridge NSString*)notification), registration->context);
     }
 
 private:
@@ -135,12 +130,9 @@ bool MacAccessibility::isProcessTrustedWithPrompt() {
     return AXIsProcessTrustedWithOptions((__bridge CFDictionaryRef)options);
 }
 
-AXElementRef MacAccessibility::applicationElement(std::int32_t pid) {
-    return adopt(AXUIElementCreateApplication(pid));
-}
+AXElementRef MacAccessibility::applicationElement(std::int32_t pid) { return adopt(AXUIElementCreateApplication(pid)); }
 
-AXReadResult MacAccessibility::copyAttributeValue(const AXElementRef& element,
-                                                  const std::string& attribute) {
+AXReadResult MacAccessibility::copyAttributeValue(const AXElementRef& element, const std::string& attribute) {
     AXReadResult result;
     AXUIElementRef target = elementRef(element);
     if (!target) {

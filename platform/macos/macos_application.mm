@@ -71,7 +71,8 @@ NSMenu* menu(const Menu& description) {
         // Without an action the menu shows the item disabled.
         if (!item.action.empty()) {
             if (item.target) {
-                FloatmereMenuAction* action = [[FloatmereMenuAction alloc] initWithTarget:item.target selector:item.action];
+                FloatmereMenuAction* action = [[FloatmereMenuAction alloc] initWithTarget:item.target
+                                                                                 selector:item.action];
                 // The item refers to its target weakly; the represented object keeps it.
                 entry.representedObject = action;
                 entry.target = action;

@@ -6,9 +6,7 @@
 namespace floatmere::macos {
 
 NSString* toNSString(const std::string& text) {
-    NSString* string = [[NSString alloc] initWithBytes:text.data()
-                                                length:text.size()
-                                              encoding:NSUTF8StringEncoding];
+    NSString* string = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
     return string ?: @"";
 }
 
@@ -34,8 +32,7 @@ std::optional<PlistValue> toPlistValue(id _Nullable object) {
     if (!object) return std::nullopt;
     if ([object isKindOfClass:[NSString class]]) return PlistValue(toStdString(object));
     if ([object isKindOfClass:[NSNumber class]]) return numberValue(object);
-    if ([object isKindOfClass:[NSDate class]])
-        return PlistValue(PlistDate{[(NSDate*)object timeIntervalSince1970]});
+    if ([object isKindOfClass:[NSDate class]]) return PlistValue(PlistDate{[(NSDate*)object timeIntervalSince1970]});
     if ([object isKindOfClass:[NSData class]]) {
         NSData* data = object;
         const auto* bytes = static_cast<const std::uint8_t*>(data.bytes);

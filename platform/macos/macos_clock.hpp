@@ -8,8 +8,7 @@ namespace floatmere::macos {
 class MacClock final : public Clock {
 public:
     double now() const override;
-    std::shared_ptr<Timer> scheduleRepeating(double interval,
-                                             std::function<void(Timer&)> block) override;
+    std::shared_ptr<Timer> scheduleRepeating(double interval, std::function<void(Timer&)> block) override;
     void after(double delay, std::function<void()> task) override;
     void post(std::function<void()> task) override;
 };

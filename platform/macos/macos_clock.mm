@@ -22,8 +22,7 @@ public:
 
 double MacClock::now() const { return [NSDate date].timeIntervalSince1970; }
 
-std::shared_ptr<Timer> MacClock::scheduleRepeating(double interval,
-                                                   std::function<void(Timer&)> block) {
+std::shared_ptr<Timer> MacClock::scheduleRepeating(double interval, std::function<void(Timer&)> block) {
     auto timer = std::make_shared<MacTimer>();
     timer->timer_ = [NSTimer scheduledTimerWithTimeInterval:interval
                                                     repeats:YES

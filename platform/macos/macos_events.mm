@@ -23,9 +23,7 @@ public:
 
     // A tap's notice that the system switched it off may come without an
     // event; the accessors then answer as for an empty one.
-    EventType type() const override {
-        return ref_ ? static_cast<EventType>(CGEventGetType(ref_)) : EventType::null;
-    }
+    EventType type() const override { return ref_ ? static_cast<EventType>(CGEventGetType(ref_)) : EventType::null; }
     Point location() const override {
         if (!ref_) return {};
         const CGPoint p = CGEventGetLocation(ref_);

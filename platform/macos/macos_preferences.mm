@@ -61,7 +61,8 @@ std::unique_ptr<PreferencesDomain> MacPreferences::lockedGroupSuite(const std::s
         if (!defaults || !lockFile) return nullptr;
         // Synchronising makes the preferences daemon's copy and this
         // process's cache agree, both ways.
-        return std::make_unique<LockedSuite>(toStdString(lockFile.path), std::make_shared<MacPreferencesDomain>(defaults),
+        return std::make_unique<LockedSuite>(toStdString(lockFile.path),
+                                             std::make_shared<MacPreferencesDomain>(defaults),
                                              [defaults] { [defaults synchronize]; });
     }
 }

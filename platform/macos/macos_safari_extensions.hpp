@@ -6,9 +6,9 @@ namespace floatmere::macos {
 
 class MacSafariExtensions final : public SafariExtensions {
 public:
-    void getState(const std::string& identifier,
-                  std::function<void(std::optional<ExtensionState>, std::optional<std::string> error)>
-                      completion) override;
+    void getState(
+        const std::string& identifier,
+        std::function<void(std::optional<ExtensionState>, std::optional<std::string> error)> completion) override;
     void showPreferences(const std::string& identifier,
                          std::function<void(std::optional<std::string> error)> completion) override;
 };

@@ -108,7 +108,7 @@ public:
         if (node.fixedWidth) [content.widthAnchor constraintEqualToConstant:*node.fixedWidth].active = YES;
         if (!node.background) return content;
         FloatmereBackgroundView* background = [[FloatmereBackgroundView alloc] initWithBackground:*node.background
-                                                                             content:content];
+                                                                                          content:content];
         background.translatesAutoresizingMaskIntoConstraints = NO;
         return background;
     }
@@ -152,8 +152,8 @@ private:
             // In a column, a child that fills the width spans the column
             // inside its padding; so do dividers, and toggles, whose switch
             // sits at the trailing edge.
-            if (vertical && (child.fillsWidth || child.kind == ViewNode::Kind::divider ||
-                             child.kind == ViewNode::Kind::toggle))
+            if (vertical &&
+                (child.fillsWidth || child.kind == ViewNode::Kind::divider || child.kind == ViewNode::Kind::toggle))
                 [view.widthAnchor constraintEqualToAnchor:stack.widthAnchor constant:-2 * padding].active = YES;
             if (!vertical && child.fillsWidth && ![view isKindOfClass:[NSStackView class]])
                 [view setContentHuggingPriority:kFillHugging forOrientation:NSLayoutConstraintOrientationHorizontal];
@@ -163,8 +163,8 @@ private:
 
     NSTextField* text(const ViewNode& node) {
         NSString* string = displayText(node);
-        NSTextField* label = node.wraps ? [FloatmereWrappingLabel wrappingLabelWithString:string]
-                                        : [NSTextField labelWithString:string];
+        NSTextField* label =
+            node.wraps ? [FloatmereWrappingLabel wrappingLabelWithString:string] : [NSTextField labelWithString:string];
         label.font = font(node);
         label.textColor = color(node.color);
         if (node.wraps)
@@ -180,7 +180,8 @@ private:
         view.symbolConfiguration = [NSImageSymbolConfiguration configurationWithTextStyle:textStyle(node.style)
                                                                                     scale:NSImageSymbolScaleMedium];
         view.contentTintColor = color(node.color);
-        [view setContentHuggingPriority:NSLayoutPriorityRequired forOrientation:NSLayoutConstraintOrientationHorizontal];
+        [view setContentHuggingPriority:NSLayoutPriorityRequired
+                         forOrientation:NSLayoutConstraintOrientationHorizontal];
         return view;
     }
 
@@ -221,10 +222,12 @@ private:
         row.alignment = NSLayoutAttributeCenterY;
         row.distribution = NSStackViewDistributionFill;
         if ([label isKindOfClass:[NSStackView class]])
-            [(NSStackView*)label setHuggingPriority:kFillHugging forOrientation:NSLayoutConstraintOrientationHorizontal];
+            [(NSStackView*)label setHuggingPriority:kFillHugging
+                                     forOrientation:NSLayoutConstraintOrientationHorizontal];
         else
             [label setContentHuggingPriority:kFillHugging forOrientation:NSLayoutConstraintOrientationHorizontal];
-        [control setContentHuggingPriority:NSLayoutPriorityRequired forOrientation:NSLayoutConstraintOrientationHorizontal];
+        [control setContentHuggingPriority:NSLayoutPriorityRequired
+                            forOrientation:NSLayoutConstraintOrientationHorizontal];
         [row setHuggingPriority:node.fillsWidth ? kFillHugging : NSLayoutPriorityDefaultHigh
                  forOrientation:NSLayoutConstraintOrientationHorizontal];
         return row;
@@ -236,7 +239,8 @@ private:
         target(button, [onPress](id) {
             if (onPress) onPress();
         });
-        [button setContentHuggingPriority:NSLayoutPriorityDefaultHigh forOrientation:NSLayoutConstraintOrientationHorizontal];
+        [button setContentHuggingPriority:NSLayoutPriorityDefaultHigh
+                           forOrientation:NSLayoutConstraintOrientationHorizontal];
         return button;
     }
 
@@ -248,7 +252,8 @@ private:
 
     NSView* spacer() {
         NSView* view = [[NSView alloc] init];
-        for (NSLayoutConstraintOrientation o : {NSLayoutConstraintOrientationHorizontal, NSLayoutConstraintOrientationVertical}) {
+        for (NSLayoutConstraintOrientation o :
+             {NSLayoutConstraintOrientationHorizontal, NSLayoutConstraintOrientationVertical}) {
             [view setContentHuggingPriority:kSpacerHugging forOrientation:o];
             [view setContentCompressionResistancePriority:kSpacerHugging forOrientation:o];
         }
@@ -318,8 +323,7 @@ static void pinToEdges(NSView* content, NSView* container) {
     layer.cornerCurve = curve;
     // Dynamic colours resolve against the current drawing appearance.
     [self.effectiveAppearance performAsCurrentDrawingAppearance:^{
-      layer.backgroundColor =
-          [floatmere::macos::color(b.fill) colorWithAlphaComponent:b.fillOpacity].CGColor;
+      layer.backgroundColor = [floatmere::macos::color(b.fill) colorWithAlphaComponent:b.fillOpacity].CGColor;
       if (border && b.borderColor) border.borderColor = floatmere::macos::color(*b.borderColor).CGColor;
     }];
     if (border) {

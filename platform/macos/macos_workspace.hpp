@@ -7,10 +7,8 @@ namespace floatmere::macos {
 
 class MacWorkspace final : public Workspace {
 public:
-    std::vector<RunningApplication> runningApplications(
-        const std::string& bundleIdentifier) const override;
-    Subscription observeLaunches(
-        std::function<void(const std::optional<RunningApplication>&)> handler) override;
+    std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier) const override;
+    Subscription observeLaunches(std::function<void(const std::optional<RunningApplication>&)> handler) override;
     bool openURL(const std::string& url) override;
     bool openFile(const std::string& path) override;
 };

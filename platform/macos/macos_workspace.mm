@@ -17,8 +17,7 @@ RunningApplication runningApplication(NSRunningApplication* application) {
 
 }  // namespace
 
-std::vector<RunningApplication> MacWorkspace::runningApplications(
-    const std::string& bundleIdentifier) const {
+std::vector<RunningApplication> MacWorkspace::runningApplications(const std::string& bundleIdentifier) const {
     std::vector<RunningApplication> result;
     for (NSRunningApplication* application in
          [NSRunningApplication runningApplicationsWithBundleIdentifier:toNSString(bundleIdentifier)])
@@ -26,8 +25,7 @@ std::vector<RunningApplication> MacWorkspace::runningApplications(
     return result;
 }
 
-Subscription MacWorkspace::observeLaunches(
-    std::function<void(const std::optional<RunningApplication>&)> handler) {
+Subscription MacWorkspace::observeLaunches(std::function<void(const std::optional<RunningApplication>&)> handler) {
     NSNotificationCenter* center = NSWorkspace.sharedWorkspace.notificationCenter;
     id token = [center addObserverForName:NSWorkspaceDidLaunchApplicationNotification
                                    object:nil

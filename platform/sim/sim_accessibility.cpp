@@ -19,9 +19,7 @@ public:
     int window;  // 0: the application element
 };
 
-const SimElement* simElement(const AXElementRef& element) {
-    return dynamic_cast<const SimElement*>(element.get());
-}
+const SimElement* simElement(const AXElementRef& element) { return dynamic_cast<const SimElement*>(element.get()); }
 
 }  // namespace
 
@@ -35,8 +33,7 @@ public:
         if (owner) std::erase(owner->observers_, this);
     }
 
-    AXError addNotification(const AXElementRef& element, const std::string& notification,
-                            void* context) override {
+    AXError addNotification(const AXElementRef& element, const std::string& notification, void* context) override {
         if (!owner) return AXError::invalidUIElement;
         ++owner->registrations;
         if (!owner->trusted) return AXError::apiDisabled;
@@ -68,9 +65,7 @@ bool SimAccessibility::isProcessTrustedWithPrompt() {
     return trusted;
 }
 
-AXElementRef SimAccessibility::applicationElement(std::int32_t pid) {
-    return std::make_shared<SimElement>(pid, 0);
-}
+AXElementRef SimAccessibility::applicationElement(std::int32_t pid) { return std::make_shared<SimElement>(pid, 0); }
 
 AXElementRef SimAccessibility::windowElement(int number) {
     auto& ref = windowElements_[number];
@@ -86,8 +81,7 @@ int SimAccessibility::windowNumber(const AXElement& element) {
     return e ? e->window : 0;
 }
 
-AXReadResult SimAccessibility::copyAttributeValue(const AXElementRef& element,
-                                                  const std::string& attribute) {
+AXReadResult SimAccessibility::copyAttributeValue(const AXElementRef& element, const std::string& attribute) {
     ++reads;
     if (!trusted) return {AXError::apiDisabled, std::nullopt};
     const auto* e = simElement(element);
@@ -137,8 +131,7 @@ AXError SimAccessibility::setAttributeValue(const AXElementRef& element, const s
     return AXError::success;
 }
 
-std::unique_ptr<AXObserver> SimAccessibility::createObserver(std::int32_t pid,
-                                                             AXObserverCallback callback,
+std::unique_ptr<AXObserver> SimAccessibility::createObserver(std::int32_t pid, AXObserverCallback callback,
                                                              AXError& status) {
     if (!trusted) {
         status = AXError::apiDisabled;

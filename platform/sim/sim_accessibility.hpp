@@ -23,13 +23,11 @@ public:
     bool isProcessTrusted() override { return trusted; }
     bool isProcessTrustedWithPrompt() override;
     AXElementRef applicationElement(std::int32_t pid) override;
-    AXReadResult copyAttributeValue(const AXElementRef& element,
-                                    const std::string& attribute) override;
+    AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) override;
     std::optional<AXAttributeValue> createPointValue(Point p) override;
     AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                               const AXAttributeValue& value) override;
-    std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
-                                               AXError& status) override;
+    std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
 
     // The window element of a window number, as the agent hands it out.
     AXElementRef windowElement(int number);
@@ -37,13 +35,13 @@ public:
     static int windowNumber(const AXElement& element);
 
     bool trusted = false;
-    int prompts = 0;                  // permission prompts shown
-    bool pointValuesFail = false;     // AXValueCreate fails
+    int prompts = 0;               // permission prompts shown
+    bool pointValuesFail = false;  // AXValueCreate fails
     bool observerCreationFails = false;
-    int positionWrites = 0;           // successful "AXPosition" writes
-    int reads = 0;                    // attribute reads of any kind
-    int writes = 0;                   // attribute writes of any kind
-    int registrations = 0;            // notifications added to observers
+    int positionWrites = 0;  // successful "AXPosition" writes
+    int reads = 0;           // attribute reads of any kind
+    int writes = 0;          // attribute writes of any kind
+    int registrations = 0;   // notifications added to observers
 
     class SimObserver;
 

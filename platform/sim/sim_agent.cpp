@@ -35,8 +35,8 @@ int SimAgent::open(const Rect& final, const std::optional<Rect>& from, double du
     w.openedAt = clock_.now();
     w.duration = duration;
     if (from)
-        w.delta = Rect(from->minX() - final.minX(), from->minY() - final.minY(),
-                       from->width() - final.width(), from->height() - final.height());
+        w.delta = Rect(from->minX() - final.minX(), from->minY() - final.minY(), from->width() - final.width(),
+                       from->height() - final.height());
     w.path.push_back(final);
     windows_.push_back(w);
     send(windows_.back(), "AXWindowCreated");
@@ -68,9 +68,7 @@ SimWindow* SimAgent::window(int number) {
     return &windows_[static_cast<size_t>(number - 1)];
 }
 
-const SimWindow* SimAgent::window(int number) const {
-    return const_cast<SimAgent*>(this)->window(number);
-}
+const SimWindow* SimAgent::window(int number) const { return const_cast<SimAgent*>(this)->window(number); }
 
 std::vector<const SimWindow*> SimAgent::openWindowsFrontToBack() const {
     std::vector<const SimWindow*> list;
@@ -99,8 +97,7 @@ std::optional<Rect> SimAgent::shownFrame(const SimWindow& w) const {
     const double p = w.duration > 0 ? (clock_.now() - w.openedAt) / w.duration : 1.0;
     const double remaining = 1 - easeInOut(p);
     return Rect(w.frame.minX() + remaining * w.delta.minX(), w.frame.minY() + remaining * w.delta.minY(),
-                w.frame.width() + remaining * w.delta.width(),
-                w.frame.height() + remaining * w.delta.height());
+                w.frame.width() + remaining * w.delta.width(), w.frame.height() + remaining * w.delta.height());
 }
 
 }  // namespace floatmere::sim

@@ -30,10 +30,14 @@ void SimAgentInput::pressed(const ReceivedEvent& event) {
     const Rect& f = press.frame;
     if (!f.insetBy(kEdgeBand, kEdgeBand).contains(event.location)) {
         press.gesture = Gesture::resize;
-        if (event.location.x < f.minX() + kEdgeBand) press.horizontal = -1;
-        else if (event.location.x >= f.maxX() - kEdgeBand) press.horizontal = 1;
-        if (event.location.y < f.minY() + kEdgeBand) press.vertical = -1;
-        else if (event.location.y >= f.maxY() - kEdgeBand) press.vertical = 1;
+        if (event.location.x < f.minX() + kEdgeBand)
+            press.horizontal = -1;
+        else if (event.location.x >= f.maxX() - kEdgeBand)
+            press.horizontal = 1;
+        if (event.location.y < f.minY() + kEdgeBand)
+            press.vertical = -1;
+        else if (event.location.y >= f.maxY() - kEdgeBand)
+            press.vertical = 1;
     }
     press_ = press;
 }
@@ -98,10 +102,9 @@ void SimAgentInput::snapToCorner(int number) {
         }
     }
     const Size size = window->frame.size;
-    const Point corner{centre.x < visible.midX() ? visible.minX() + kCornerInset
-                                                 : visible.maxX() - kCornerInset - size.width,
-                       centre.y < visible.midY() ? visible.minY() + kCornerInset
-                                                 : visible.maxY() - kCornerInset - size.height};
+    const Point corner{
+        centre.x < visible.midX() ? visible.minX() + kCornerInset : visible.maxX() - kCornerInset - size.width,
+        centre.y < visible.midY() ? visible.minY() + kCornerInset : visible.maxY() - kCornerInset - size.height};
     if (corner != window->frame.origin) agent_.move(number, corner);
 }
 

@@ -85,8 +85,8 @@ std::optional<std::string> SimApplication::chooseMenuItem(const std::string& tit
     if (!item->isVisible()) return "the status item is hidden";
     if (!item->menu()) return "the status item has no menu";
     const auto& items = item->menu()->items;
-    const auto found = std::find_if(items.begin(), items.end(),
-                                    [&](const MenuItem& m) { return !m.separator && m.title == title; });
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const MenuItem& m) { return !m.separator && m.title == title; });
     if (found == items.end()) return "the menu has no item \"" + title + "\"";
     if (!isEnabled(*found)) return "the menu item \"" + title + "\" is disabled";
     // A copy: the action may replace the menu.

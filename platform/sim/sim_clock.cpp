@@ -32,8 +32,7 @@ double nextFiring(double due, double interval, double now) {
 
 class SimClock::SimTimer final : public Timer {
 public:
-    SimTimer(double interval, std::function<void(Timer&)> block)
-        : interval(interval), block(std::move(block)) {}
+    SimTimer(double interval, std::function<void(Timer&)> block) : interval(interval), block(std::move(block)) {}
     // As NSTimer, an invalidated timer lets go of its block, and with it of
     // whatever the block holds. What the block holds may invalidate this
     // timer again as it goes: the block is taken out first, so that the
@@ -82,8 +81,7 @@ void SimClock::armTimer(const std::shared_ptr<SimTimer>& timer, double due) {
     });
 }
 
-std::shared_ptr<Timer> SimClock::scheduleRepeating(double interval,
-                                                   std::function<void(Timer&)> block) {
+std::shared_ptr<Timer> SimClock::scheduleRepeating(double interval, std::function<void(Timer&)> block) {
     auto timer = std::make_shared<SimTimer>(interval, std::move(block));
     {
         std::lock_guard lock(mutex_);
@@ -94,9 +92,7 @@ std::shared_ptr<Timer> SimClock::scheduleRepeating(double interval,
     return timer;
 }
 
-void SimClock::after(double delay, std::function<void()> task) {
-    schedule(now() + delay, std::move(task));
-}
+void SimClock::after(double delay, std::function<void()> task) { schedule(now() + delay, std::move(task)); }
 
 void SimClock::post(std::function<void()> task) { schedule(now(), std::move(task)); }
 

@@ -20,8 +20,7 @@ public:
     explicit SimClock(double start = kDefaultStartTime) : now_(start) {}
 
     double now() const override;
-    std::shared_ptr<Timer> scheduleRepeating(double interval,
-                                             std::function<void(Timer&)> block) override;
+    std::shared_ptr<Timer> scheduleRepeating(double interval, std::function<void(Timer&)> block) override;
     void after(double delay, std::function<void()> task) override;
     void post(std::function<void()> task) override;
 
@@ -55,7 +54,7 @@ private:
     mutable std::mutex mutex_;  // post() may come from another thread
     double now_;
     std::uint64_t sequence_ = 0;
-    std::vector<Entry> queue_;  // heap ordered by (due, sequence)
+    std::vector<Entry> queue_;                     // heap ordered by (due, sequence)
     std::vector<std::weak_ptr<SimTimer>> timers_;  // every timer made, to stop them all
 };
 

@@ -43,8 +43,7 @@ public:
         int runningApplications = 0;
 
         int total() const {
-            return accessibilityReads + accessibilityWrites + observerRegistrations + windowLists +
-                   runningApplications;
+            return accessibilityReads + accessibilityWrites + observerRegistrations + windowLists + runningApplications;
         }
         Calls operator-(const Calls& earlier) const {
             return {accessibilityReads - earlier.accessibilityReads, accessibilityWrites - earlier.accessibilityWrites,

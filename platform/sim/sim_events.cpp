@@ -38,8 +38,8 @@ public:
     bool inRunLoop = false;
 };
 
-SimEvents::SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility,
-                     const SimScreens& screens, const SimWindowServer& windowServer)
+SimEvents::SimEvents(SimClock& clock, SimAgent& agent, SimAccessibility& accessibility, const SimScreens& screens,
+                     const SimWindowServer& windowServer)
     : clock_(clock), agent_(agent), accessibility_(accessibility), screens_(screens), windowServer_(windowServer) {}
 
 Point SimEvents::mouseLocation() const {
@@ -55,13 +55,12 @@ SimEvents::SimTap* SimEvents::simTap(const EventTapRef& tap) { return dynamic_ca
 EventTapRef SimEvents::createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
                                  void* userInfo) {
     // Active taps need the Accessibility permission; the HID level needs root.
-    if (!accessibility_.isProcessTrusted() || location == EventTapLocation::hid || !callback)
-        return nullptr;
+    if (!accessibility_.isProcessTrusted() || location == EventTapLocation::hid || !callback) return nullptr;
     auto tap = std::make_shared<SimTap>(location, mask, callback, userInfo);
     // Head insertion: before every other tap of its location.
     std::erase_if(taps_, [](const auto& t) { return t.expired(); });
-    const auto at = std::find_if(taps_.begin(), taps_.end(),
-                                 [&](const auto& t) { return t.lock()->location >= location; });
+    const auto at =
+        std::find_if(taps_.begin(), taps_.end(), [&](const auto& t) { return t.lock()->location >= location; });
     taps_.insert(at, tap);
     return tap;
 }
@@ -162,8 +161,7 @@ void SimEvents::pass(SimEvent& event, EventTapLocation enteredAt) {
 
 void SimEvents::reach(const SimEvent& event) {
     const auto type = event.type();
-    if (type != EventType::leftMouseDown && type != EventType::leftMouseDragged &&
-        type != EventType::leftMouseUp)
+    if (type != EventType::leftMouseDown && type != EventType::leftMouseDragged && type != EventType::leftMouseUp)
         return;
     ReceivedEvent received{type, event.location(), std::nullopt,
                            event.integerValueField(kEventSourceUserDataField) != 0};

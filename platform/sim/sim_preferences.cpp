@@ -39,8 +39,7 @@ void SimPreferencesDomain::removeObject(const std::string& key) {
 }
 
 SimPreferences::SimPreferences(std::string home)
-    : home_(std::move(home)),
-      standard_(home_ + "/Library/Preferences/" + kAppBundleIdentifier + ".plist") {}
+    : home_(std::move(home)), standard_(home_ + "/Library/Preferences/" + kAppBundleIdentifier + ".plist") {}
 
 std::string SimPreferences::suitePath(const std::string& home, const std::string& name) {
     if (name == kAppGroup) return plistfile::groupPreferencesPath(home, name);

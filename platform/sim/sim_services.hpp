@@ -40,8 +40,7 @@ public:
 
     // Answers 0.1 s after the query, from another thread.
     void getState(const std::string& identifier,
-                  std::function<void(std::optional<ExtensionState>, std::optional<std::string>)>
-                      completion) override;
+                  std::function<void(std::optional<ExtensionState>, std::optional<std::string>)> completion) override;
     void showPreferences(const std::string& identifier,
                          std::function<void(std::optional<std::string>)> completion) override;
 

@@ -4,8 +4,7 @@
 
 namespace floatmere::sim {
 
-SimUIStatusItem::SimUIStatusItem(SimApplication& statusBar, double length)
-    : statusBar_(statusBar), length_(length) {}
+SimUIStatusItem::SimUIStatusItem(SimApplication& statusBar, double length) : statusBar_(statusBar), length_(length) {}
 
 SimUIStatusItem::~SimUIStatusItem() { statusBar_.removed(this); }
 

@@ -99,8 +99,7 @@ nlohmann::json SimUIWindow::description() const { return SimViewLayout::describe
 
 std::optional<std::string> SimUIWindow::flipSwitch(const std::string& option, bool on) {
     if (!visible_) return "the window \"" + title_ + "\" is not visible";
-    const ViewNode* node =
-        find(view_, [&](const ViewNode& n) { return n.kind == Kind::toggle && n.option == option; });
+    const ViewNode* node = find(view_, [&](const ViewNode& n) { return n.kind == Kind::toggle && n.option == option; });
     if (!node) return "no switch for " + option;
     if (node->isOn == on) return std::nullopt;
     // The callback may redraw; it runs on its own copy.
@@ -111,8 +110,7 @@ std::optional<std::string> SimUIWindow::flipSwitch(const std::string& option, bo
 
 std::optional<std::string> SimUIWindow::pressButton(const std::string& title) {
     if (!visible_) return "the window \"" + title_ + "\" is not visible";
-    const ViewNode* node =
-        find(view_, [&](const ViewNode& n) { return n.kind == Kind::button && n.text == title; });
+    const ViewNode* node = find(view_, [&](const ViewNode& n) { return n.kind == Kind::button && n.text == title; });
     if (!node) return "no button \"" + title + "\"";
     const auto press = node->onPress;
     if (press) press();

@@ -39,18 +39,12 @@ bool wrapsWithin(const ViewNode& n) {
 double idealWidth(const ViewNode& n) {
     if (n.fixedWidth) return *n.fixedWidth;
     switch (n.kind) {
-        case Kind::text:
-            return textWidth(n.text, n.style, n.bold);
-        case Kind::symbol:
-            return symbolSize(n.style);
-        case Kind::image:
-            return n.imageSize.value_or(0);
-        case Kind::button:
-            return textWidth(n.text, TextStyle::body, false) + 2 * kButtonPadding;
-        case Kind::divider:
-            return 0;
-        case Kind::spacer:
-            return kSpacerMinimum;
+        case Kind::text: return textWidth(n.text, n.style, n.bold);
+        case Kind::symbol: return symbolSize(n.style);
+        case Kind::image: return n.imageSize.value_or(0);
+        case Kind::button: return textWidth(n.text, TextStyle::body, false) + 2 * kButtonPadding;
+        case Kind::divider: return 0;
+        case Kind::spacer: return kSpacerMinimum;
         case Kind::toggle: {
             double label = 0;
             for (const auto& c : n.children) label = std::max(label, idealWidth(c));
@@ -97,9 +91,7 @@ LaidOutNode placeColumn(const ViewNode& n, double width) {
     const bool keepsWidth = n.fixedWidth || n.fillsWidth;
     const double contentWidth = keepsWidth ? inner : widest;
     for (auto& c : out.children)
-        c.frame.origin.x = n.padding + (n.alignment == Alignment::center
-                                            ? (contentWidth - c.frame.width()) / 2
-                                            : 0);
+        c.frame.origin.x = n.padding + (n.alignment == Alignment::center ? (contentWidth - c.frame.width()) / 2 : 0);
     out.frame.size = {keepsWidth ? width : widest + 2 * n.padding, y + n.padding};
     return out;
 }
@@ -186,28 +178,17 @@ LaidOutNode place(const ViewNode& n, double offered) {
                               m.lineHeight * static_cast<double>(out.lines.size())};
             return out;
         }
-        case Kind::symbol:
-            out.frame.size = {width, symbolSize(n.style)};
-            return out;
-        case Kind::image:
-            out.frame.size = {width, n.imageSize.value_or(0)};
-            return out;
+        case Kind::symbol: out.frame.size = {width, symbolSize(n.style)}; return out;
+        case Kind::image: out.frame.size = {width, n.imageSize.value_or(0)}; return out;
         case Kind::button:
             out.lines = {n.text};
             out.frame.size = {width, kButtonHeight};
             return out;
-        case Kind::divider:
-            out.frame.size = {width, 1};
-            return out;
-        case Kind::spacer:
-            out.frame.size = {width, 0};
-            return out;
-        case Kind::toggle:
-            return placeToggle(n, width);
-        case Kind::column:
-            return placeColumn(n, width);
-        case Kind::row:
-            return placeRow(n, width);
+        case Kind::divider: out.frame.size = {width, 1}; return out;
+        case Kind::spacer: out.frame.size = {width, 0}; return out;
+        case Kind::toggle: return placeToggle(n, width);
+        case Kind::column: return placeColumn(n, width);
+        case Kind::row: return placeRow(n, width);
     }
     return out;
 }
@@ -325,13 +306,13 @@ nlohmann::json describe(const ViewNode& node, const LaidOutNode& laidOut) {
             j["padding"] = node.padding;
             if (node.background) {
                 const auto& b = *node.background;
-                j["background"] = {{"cornerRadius", b.cornerRadius},
-                                   {"continuousCorners", b.continuousCorners},
-                                   {"fill", colorName(b.fill)},
-                                   {"fillOpacity", b.fillOpacity},
-                                   {"border", b.borderColor ? nlohmann::json(colorName(*b.borderColor))
-                                                            : nlohmann::json(nullptr)},
-                                   {"borderWidth", b.borderWidth}};
+                j["background"] = {
+                    {"cornerRadius", b.cornerRadius},
+                    {"continuousCorners", b.continuousCorners},
+                    {"fill", colorName(b.fill)},
+                    {"fillOpacity", b.fillOpacity},
+                    {"border", b.borderColor ? nlohmann::json(colorName(*b.borderColor)) : nlohmann::json(nullptr)},
+                    {"borderWidth", b.borderWidth}};
             }
             break;
         case Kind::text:
@@ -348,9 +329,7 @@ nlohmann::json describe(const ViewNode& node, const LaidOutNode& laidOut) {
             j["style"] = styleName(node.style);
             j["color"] = colorName(node.color);
             break;
-        case Kind::image:
-            j["image"] = node.text;
-            break;
+        case Kind::image: j["image"] = node.text; break;
         case Kind::toggle:
             j["option"] = node.option;
             j["on"] = node.isOn;
@@ -361,8 +340,7 @@ nlohmann::json describe(const ViewNode& node, const LaidOutNode& laidOut) {
             j["localized"] = node.localized;
             break;
         case Kind::divider:
-        case Kind::spacer:
-            break;
+        case Kind::spacer: break;
     }
     if (!node.children.empty()) {
         auto& children = j[node.kind == Kind::toggle ? "label" : "children"] = nlohmann::json::array();

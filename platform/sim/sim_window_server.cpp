@@ -10,10 +10,9 @@ PlistValue windowInfo(std::int32_t owner, std::int64_t number, const Rect& bound
     return PlistDictionary{
         {"kCGWindowOwnerPID", PlistValue(static_cast<std::int64_t>(owner))},
         {"kCGWindowNumber", PlistValue(number)},
-        {"kCGWindowBounds", PlistDictionary{{"X", bounds.minX()},
-                                            {"Y", bounds.minY()},
-                                            {"Width", bounds.width()},
-                                            {"Height", bounds.height()}}},
+        {"kCGWindowBounds",
+         PlistDictionary{
+             {"X", bounds.minX()}, {"Y", bounds.minY()}, {"Width", bounds.width()}, {"Height", bounds.height()}}},
     };
 }
 
@@ -27,7 +26,8 @@ std::optional<PlistValue> SimWindowServer::copyOnScreenWindowInfo() {
         if (const auto shown = agent_.shownFrame(*w)) list.push_back(windowInfo(w->pid, w->number, *shown));
     const auto displays = screens_.inDisplaySpace();
     for (std::size_t i = 0; i < displays.size(); ++i)
-        list.push_back(windowInfo(kDockPID, kDesktopWindowNumberBase + static_cast<std::int64_t>(i), displays[i].frame));
+        list.push_back(
+            windowInfo(kDockPID, kDesktopWindowNumberBase + static_cast<std::int64_t>(i), displays[i].frame));
     return PlistValue(std::move(list));
 }
 

@@ -6,8 +6,7 @@
 
 namespace floatmere::sim {
 
-std::vector<RunningApplication> SimWorkspace::runningApplications(
-    const std::string& bundleIdentifier) const {
+std::vector<RunningApplication> SimWorkspace::runningApplications(const std::string& bundleIdentifier) const {
     ++queries;
     std::vector<RunningApplication> result;
     for (const auto& app : apps_)
@@ -15,8 +14,7 @@ std::vector<RunningApplication> SimWorkspace::runningApplications(
     return result;
 }
 
-Subscription SimWorkspace::observeLaunches(
-    std::function<void(const std::optional<RunningApplication>&)> handler) {
+Subscription SimWorkspace::observeLaunches(std::function<void(const std::optional<RunningApplication>&)> handler) {
     const int id = nextObserver_++;
     observers_[id] = std::move(handler);
     return Subscription([this, id] { observers_.erase(id); });

@@ -15,10 +15,8 @@ class SimWorkspace final : public Workspace {
 public:
     explicit SimWorkspace(SimClock& clock) : clock_(clock) {}
 
-    std::vector<RunningApplication> runningApplications(
-        const std::string& bundleIdentifier) const override;
-    Subscription observeLaunches(
-        std::function<void(const std::optional<RunningApplication>&)> handler) override;
+    std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier) const override;
+    Subscription observeLaunches(std::function<void(const std::optional<RunningApplication>&)> handler) override;
     bool openURL(const std::string& url) override;
     bool openFile(const std::string& path) override;
 

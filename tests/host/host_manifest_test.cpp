@@ -14,9 +14,9 @@ TEST(HostManifestIds, OnlyPlausibleExtensionIdsPass) {
         bool valid;
     } cases[] = {
         {Browser::chromium, "abcdefghijklmnopabcdefghijklmnop", true},
-        {Browser::chromium, "abcdefghijklmnopabcdefghijklmno", false},     // 31
-        {Browser::chromium, "abcdefghijklmnopabcdefghijklmnopa", false},   // 33
-        {Browser::chromium, "abcdefghijklmnopabcdefghijklmnoq", false},    // q is no id letter
+        {Browser::chromium, "abcdefghijklmnopabcdefghijklmno", false},    // 31
+        {Browser::chromium, "abcdefghijklmnopabcdefghijklmnopa", false},  // 33
+        {Browser::chromium, "abcdefghijklmnopabcdefghijklmnoq", false},   // q is no id letter
         {Browser::chromium, "ABCDEFGHIJKLMNOPABCDEFGHIJKLMNOP", false},
         {Browser::chromium, "abcdefghijklmnop/\"],\"x\":[\"abcdefg", false},
         {Browser::chromium, "", false},

@@ -73,7 +73,8 @@ TEST(LockedSuite, HostsWithTheirOwnCachesLoseNoChange) {
         });
     }
     for (auto& host : hosts) host.join();
-    const auto stored = hold(lock, std::make_shared<CachedDomain>(store))->object(SafariWebExtensionHandler::kSettingsKey);
+    const auto stored =
+        hold(lock, std::make_shared<CachedDomain>(store))->object(SafariWebExtensionHandler::kSettingsKey);
     ASSERT_TRUE(stored && stored->dictionaryValue());
     EXPECT_EQ(stored->dictionaryValue()->size(), std::size_t{kHosts * kRequests});
 }

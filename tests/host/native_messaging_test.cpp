@@ -56,8 +56,7 @@ TEST(NativeMessagingFrames, InputEndingInsideAFrameOrDeclaringTooMuch) {
     } cases[] = {
         {"cut inside the length", std::string("\x05\x00", 2), FrameStatus::truncated},
         {"cut inside the body", header(10) + "{\"a\":", FrameStatus::truncated},
-        {"longest length, body cut short", header(NativeMessaging::kMaxMessageLength) + "{}",
-         FrameStatus::truncated},
+        {"longest length, body cut short", header(NativeMessaging::kMaxMessageLength) + "{}", FrameStatus::truncated},
         {"one byte over the longest", header(NativeMessaging::kMaxMessageLength + 1) + "{}", FrameStatus::tooLong},
         {"largest length", header(0xFFFFFFFFu), FrameStatus::tooLong},
     };

@@ -18,10 +18,10 @@ PlistValue setMessage(PlistValue settings) {
 
 struct Case {
     const char* name;
-    std::optional<PlistValue> stored;   // under "extensionSettings" before the request
+    std::optional<PlistValue> stored;  // under "extensionSettings" before the request
     std::optional<PlistValue> message;
-    PlistDictionary reply;              // the reply's "settings"
-    bool writes;                        // the reply's settings are written back
+    PlistDictionary reply;  // the reply's "settings"
+    bool writes;            // the reply's settings are written back
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -33,45 +33,81 @@ const PlistData kData{0xde, 0xad, 0xbe, 0xef};
 const Case kCases[] = {
     {"read on an empty suite", std::nullopt, PlistDictionary{{"type", "get"}}, {}, false},
     {"first boolean", std::nullopt, setMessage(PlistDictionary{{"a", true}}), {{"a", true}}, true},
-    {"second boolean beside the first", PlistDictionary{{"a", true}}, setMessage(PlistDictionary{{"b", false}}),
-     {{"a", true}, {"b", false}}, true},
-    {"boolean replaces boolean", PlistDictionary{{"a", true}}, setMessage(PlistDictionary{{"a", false}}),
-     {{"a", false}}, true},
-    {"string ignored beside a boolean", PlistDictionary{{"a", false}},
-     setMessage(PlistDictionary{{"a", "yes"}, {"b", true}}), {{"a", false}, {"b", true}}, true},
-    {"numbers are not booleans", PlistDictionary{{"a", false}},
+    {"second boolean beside the first",
+     PlistDictionary{{"a", true}},
+     setMessage(PlistDictionary{{"b", false}}),
+     {{"a", true}, {"b", false}},
+     true},
+    {"boolean replaces boolean",
+     PlistDictionary{{"a", true}},
+     setMessage(PlistDictionary{{"a", false}}),
+     {{"a", false}},
+     true},
+    {"string ignored beside a boolean",
+     PlistDictionary{{"a", false}},
+     setMessage(PlistDictionary{{"a", "yes"}, {"b", true}}),
+     {{"a", false}, {"b", true}},
+     true},
+    {"numbers are not booleans",
+     PlistDictionary{{"a", false}},
      setMessage(PlistDictionary{{"a", 1}, {"b", 0.0}, {"c", PlistArray{true}}, {"d", PlistDictionary{{"x", true}}}}),
-     {{"a", false}}, true},
-    {"empty settings rewrite unchanged", PlistDictionary{{"a", true}}, setMessage(PlistDictionary{}),
-     {{"a", true}}, true},
-    {"type differing in case", std::nullopt,
-     PlistDictionary{{"type", "Set"}, {"settings", PlistDictionary{{"a", true}}}}, {}, false},
-    {"type another word", PlistDictionary{{"a", true}},
-     PlistDictionary{{"type", "get"}, {"settings", PlistDictionary{{"a", false}}}}, {{"a", true}}, false},
-    {"type with a blank", std::nullopt,
-     PlistDictionary{{"type", "set "}, {"settings", PlistDictionary{{"a", true}}}}, {}, false},
+     {{"a", false}},
+     true},
+    {"empty settings rewrite unchanged",
+     PlistDictionary{{"a", true}},
+     setMessage(PlistDictionary{}),
+     {{"a", true}},
+     true},
+    {"type differing in case",
+     std::nullopt,
+     PlistDictionary{{"type", "Set"}, {"settings", PlistDictionary{{"a", true}}}},
+     {},
+     false},
+    {"type another word",
+     PlistDictionary{{"a", true}},
+     PlistDictionary{{"type", "get"}, {"settings", PlistDictionary{{"a", false}}}},
+     {{"a", true}},
+     false},
+    {"type with a blank",
+     std::nullopt,
+     PlistDictionary{{"type", "set "}, {"settings", PlistDictionary{{"a", true}}}},
+     {},
+     false},
     {"type missing", std::nullopt, PlistDictionary{{"settings", PlistDictionary{{"a", true}}}}, {}, false},
-    {"type not a string", std::nullopt,
-     PlistDictionary{{"type", true}, {"settings", PlistDictionary{{"a", true}}}}, {}, false},
+    {"type not a string",
+     std::nullopt,
+     PlistDictionary{{"type", true}, {"settings", PlistDictionary{{"a", true}}}},
+     {},
+     false},
     {"set without settings", PlistDictionary{{"a", true}}, PlistDictionary{{"type", "set"}}, {{"a", true}}, false},
-    {"set with settings not a dictionary", PlistDictionary{{"a", true}},
-     setMessage(PlistArray{PlistDictionary{{"b", true}}}), {{"a", true}}, false},
+    {"set with settings not a dictionary",
+     PlistDictionary{{"a", true}},
+     setMessage(PlistArray{PlistDictionary{{"b", true}}}),
+     {{"a", true}},
+     false},
     {"message not a dictionary", PlistDictionary{{"a", true}}, PlistValue("set"), {{"a", true}}, false},
     {"no message", PlistDictionary{{"a", true}}, std::nullopt, {{"a", true}}, false},
-    {"other keys of the message ignored", std::nullopt,
+    {"other keys of the message ignored",
+     std::nullopt,
      PlistDictionary{{"type", "set"}, {"settings", PlistDictionary{{"a", true}}}, {"echo", "x"}, {"status", 1}},
-     {{"a", true}}, true},
+     {{"a", true}},
+     true},
     {"values of others returned on a read",
      PlistDictionary{{"n", 7}, {"r", 2.5}, {"s", "text"}, {"d", kDate}, {"x", kData}, {"l", PlistArray{1, "two"}}},
      std::nullopt,
-     {{"n", 7}, {"r", 2.5}, {"s", "text"}, {"d", kDate}, {"x", kData}, {"l", PlistArray{1, "two"}}}, false},
+     {{"n", 7}, {"r", 2.5}, {"s", "text"}, {"d", kDate}, {"x", kData}, {"l", PlistArray{1, "two"}}},
+     false},
     {"values of others kept by a set, replaced by a boolean",
      PlistDictionary{{"n", 7}, {"s", "text"}, {"d", kDate}, {"x", kData}},
      setMessage(PlistDictionary{{"n", true}, {"s", 3}, {"new", false}}),
-     {{"n", true}, {"s", "text"}, {"d", kDate}, {"x", kData}, {"new", false}}, true},
+     {{"n", true}, {"s", "text"}, {"d", kDate}, {"x", kData}, {"new", false}},
+     true},
     {"stored value not a dictionary reads empty", PlistValue("garbage"), PlistDictionary{}, {}, false},
-    {"stored value not a dictionary replaced by a set", PlistValue(PlistArray{true}),
-     setMessage(PlistDictionary{{"a", true}}), {{"a", true}}, true},
+    {"stored value not a dictionary replaced by a set",
+     PlistValue(PlistArray{true}),
+     setMessage(PlistDictionary{{"a", true}}),
+     {{"a", true}},
+     true},
 };
 
 class HandlerCase : public ::testing::TestWithParam<Case> {};
@@ -108,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, HandlerCase, ::testing::ValuesIn(kCases), [](
 });
 
 TEST(HandlerWithoutSuite, ReadsEmptyAndSaysNothingCanBeStored) {
-    for (const auto& message : {PlistValue(PlistDictionary{{"type", "get"}}),
-                                setMessage(PlistDictionary{{"a", true}, {"b", "x"}})}) {
+    for (const auto& message :
+         {PlistValue(PlistDictionary{{"type", "get"}}), setMessage(PlistDictionary{{"a", true}, {"b", "x"}})}) {
         const auto reply = Handler::handleRequest(message, nullptr);
         EXPECT_EQ(reply.at("settings"), PlistValue(PlistDictionary{}));
         EXPECT_TRUE(reply.at("error").stringValue());
@@ -164,8 +200,7 @@ TEST(HandlerFaults, NamesTheRefusedSettingCutShortAndStoresNothingOfTheRequest) 
     sim::SimPreferences preferences(home.str());
     auto suite = preferences.suite(Handler::kSuiteName);
     const std::string name = "x" + std::string(1, '\0') + std::string(1000, 'y');
-    const auto reply =
-        Handler::handleRequest(setMessage(PlistDictionary{{"a", true}, {name, true}}), suite.get());
+    const auto reply = Handler::handleRequest(setMessage(PlistDictionary{{"a", true}, {name, true}}), suite.get());
     EXPECT_EQ(reply.at("settings"), PlistValue(PlistDictionary{}));
     EXPECT_NE(reply.at("error").stringValue()->find(name.substr(0, 20)), std::string::npos);
     EXPECT_LE(reply.at("error").stringValue()->size(), Handler::kMaxErrorLength);

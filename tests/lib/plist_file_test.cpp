@@ -16,8 +16,10 @@ PlistValue nested(int depth) {
 
 TEST(PlistFile, RoundTripsEveryKind) {
     const PlistValue value = PlistDictionary{
-        {"b", PlistValue(false)},       {"i", PlistValue(-3)},
-        {"r", PlistValue(0.1)},         {"s", PlistValue("text")},
+        {"b", PlistValue(false)},
+        {"i", PlistValue(-3)},
+        {"r", PlistValue(0.1)},
+        {"s", PlistValue("text")},
         {"d", PlistValue(PlistDate{1741944413.5})},
         {"data", PlistValue(PlistData{1, 2, 3})},
         {"a", PlistArray{1, "x", PlistDictionary{}}},
@@ -30,19 +32,24 @@ TEST(PlistFile, RoundTripsEveryKind) {
 // is written again.
 TEST(PlistFile, StringsThatAreNotUtf8ReadAndWriteBackWithReplacementCharacters) {
     // {"k\xff": "v\xe2\x82"}, its strings stored as bytes.
-    const std::string file("bplist00\xd1\x01\x02\x52\x6b\xff\x53\x76\xe2\x82\x08\x0b\x0e\x00\x00\x00\x00\x00\x00"
-                           "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-                           "\x00\x00\x00\x00\x00\x12",
-                           53);
+    const std::string file(
+        "bplist00\xd1\x01\x02\x52\x6b\xff\x53\x76\xe2\x82\x08\x0b\x0e\x00\x00\x00\x00\x00\x00"
+        "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x00\x00\x12",
+        53);
     const PlistValue repaired = PlistDictionary{{"k\uFFFD", PlistValue("v\uFFFD")}};
     const auto read = plistfile::parse(file);
     EXPECT_EQ(read, repaired);
     ASSERT_TRUE(read);
     EXPECT_EQ(plistfile::parse(plistfile::encodeBinary(*read)), repaired);
 
-    const PlistValue written = PlistDictionary{{"a\xc0\xaf" "b", PlistValue("\xed\xa0\x80x\xf4\x90\x80\x80")}};
-    EXPECT_EQ(plistfile::parse(plistfile::encodeBinary(written)),
-              PlistValue(PlistDictionary{{"a\uFFFD\uFFFDb", PlistValue("\uFFFD\uFFFD\uFFFDx\uFFFD\uFFFD\uFFFD\uFFFD")}}));
+    const PlistValue written =
+        PlistDictionary{{"a\xc0\xaf"
+                         "b",
+                         PlistValue("\xed\xa0\x80x\xf4\x90\x80\x80")}};
+    EXPECT_EQ(
+        plistfile::parse(plistfile::encodeBinary(written)),
+        PlistValue(PlistDictionary{{"a\uFFFD\uFFFDb", PlistValue("\uFFFD\uFFFD\uFFFDx\uFFFD\uFFFD\uFFFD\uFFFD")}}));
 }
 
 // A UTF-16 string may hold U+0000, which libplist's getters assert against:

@@ -98,7 +98,14 @@ TEST(PlistJsonParseOmitting, AgreesWithConvertingTheParsedTree) {
         return std::string(depth, '[') + inner + std::string(depth, ']');
     };
     const std::string texts[] = {
-        "true", "-7", "9223372036854775808", "2.5e3", R"("text")", "null", "[]", "{}",
+        "true",
+        "-7",
+        "9223372036854775808",
+        "2.5e3",
+        R"("text")",
+        "null",
+        "[]",
+        "{}",
         R"([1, null, 2, {"a": null}])",
         R"({"type": "set", "settings": {"a": true, "b": null, "c": 18446744073709551615}})",
         // The last occurrence of a key decides, also when it is left out.
@@ -154,9 +161,12 @@ TEST(PlistJsonToJson, TextFormsAndKinds) {
 }
 
 TEST(PlistJsonRoundTrip, JsonExpressibleValuesComeBackUnchanged) {
-    const PlistValue value = PlistDictionary{
-        {"b", false}, {"i", -12}, {"r", 0.1}, {"s", "ünï"}, {"l", PlistArray{1, 1.0, "1", true}},
-        {"d", PlistDictionary{{"e", PlistDictionary{}}}}};
+    const PlistValue value = PlistDictionary{{"b", false},
+                                             {"i", -12},
+                                             {"r", 0.1},
+                                             {"s", "ünï"},
+                                             {"l", PlistArray{1, 1.0, "1", true}},
+                                             {"d", PlistDictionary{{"e", PlistDictionary{}}}}};
     const auto back = PlistJson::fromJson(json::parse(PlistJson::toJson(value).dump()));
     ASSERT_TRUE(back.value);
     EXPECT_EQ(*back.value, value);

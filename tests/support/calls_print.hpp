@@ -8,8 +8,8 @@ namespace floatmere::sim {
 
 inline void PrintTo(const SimDesktop::Calls& c, std::ostream* os) {
     *os << "{reads " << c.accessibilityReads << ", writes " << c.accessibilityWrites << ", registrations "
-        << c.observerRegistrations << ", window lists " << c.windowLists << ", registry "
-        << c.runningApplications << "}";
+        << c.observerRegistrations << ", window lists " << c.windowLists << ", registry " << c.runningApplications
+        << "}";
 }
 
 }  // namespace floatmere::sim

@@ -23,14 +23,13 @@ struct Bounds {
 };
 
 std::string rectElement(const Rect& r, const std::string& style) {
-    return "<rect x=\"" + SvgText::number(r.minX()) + "\" y=\"" + SvgText::number(r.minY()) + "\" width=\"" + SvgText::number(r.width()) +
-           "\" height=\"" + SvgText::number(r.height()) + "\" " + style + "/>\n";
+    return "<rect x=\"" + SvgText::number(r.minX()) + "\" y=\"" + SvgText::number(r.minY()) + "\" width=\"" +
+           SvgText::number(r.width()) + "\" height=\"" + SvgText::number(r.height()) + "\" " + style + "/>\n";
 }
 
 }  // namespace
 
-std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent& agent,
-                              const std::string& caption) {
+std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent& agent, const std::string& caption) {
     const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
     Bounds bounds;
     std::vector<std::pair<Rect, Rect>> displays;  // full, visible (global display space)
@@ -57,24 +56,28 @@ std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << SvgText::number(pixelWidth) << "\" height=\""
-        << SvgText::number(pixelHeight) << "\" viewBox=\"0 0 " << SvgText::number(pixelWidth) << " " << SvgText::number(pixelHeight)
-        << "\" font-family=\"Helvetica, Arial, sans-serif\">\n"
+        << SvgText::number(pixelHeight) << "\" viewBox=\"0 0 " << SvgText::number(pixelWidth) << " "
+        << SvgText::number(pixelHeight) << "\" font-family=\"Helvetica, Arial, sans-serif\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#f4f4f6\"/>\n"
-        << "<text x=\"" << SvgText::number(margin) << "\" y=\"" << SvgText::number(margin) << "\" font-size=\"14\" fill=\"#333\">"
-        << SvgText::escape(caption) << "</text>\n"
+        << "<text x=\"" << SvgText::number(margin) << "\" y=\"" << SvgText::number(margin)
+        << "\" font-size=\"14\" fill=\"#333\">" << SvgText::escape(caption) << "</text>\n"
         << "<g transform=\"translate(" << SvgText::number(margin - bounds.minX * scale) << " "
-        << SvgText::number(margin + captionHeight - bounds.minY * scale) << ") scale(" << SvgText::number(scale) << ")\">\n";
+        << SvgText::number(margin + captionHeight - bounds.minY * scale) << ") scale(" << SvgText::number(scale)
+        << ")\">\n";
 
     const double stroke = 1 / scale;
     int index = 1;
     for (const auto& [full, visible] : displays) {
         svg << "<!-- display " << index << " -->\n"
-            << rectElement(full, "fill=\"#3b4252\" stroke=\"#222\" stroke-width=\"" + SvgText::number(2 * stroke) + "\"")
+            << rectElement(full,
+                           "fill=\"#3b4252\" stroke=\"#222\" stroke-width=\"" + SvgText::number(2 * stroke) + "\"")
             << rectElement(visible, "fill=\"#d8dee9\" stroke=\"#5e81ac\" stroke-dasharray=\"" +
-                                        SvgText::number(6 * stroke) + "\" stroke-width=\"" + SvgText::number(stroke) + "\"");
-        svg << "<text x=\"" << SvgText::number(full.minX() + 8 * stroke) << "\" y=\"" << SvgText::number(full.minY() + 16 * stroke)
-            << "\" font-size=\"" << SvgText::number(12 * stroke) << "\" fill=\"#eceff4\">display " << index << " "
-            << SvgText::number(full.width()) << "×" << SvgText::number(full.height()) << "</text>\n";
+                                        SvgText::number(6 * stroke) + "\" stroke-width=\"" + SvgText::number(stroke) +
+                                        "\"");
+        svg << "<text x=\"" << SvgText::number(full.minX() + 8 * stroke) << "\" y=\""
+            << SvgText::number(full.minY() + 16 * stroke) << "\" font-size=\"" << SvgText::number(12 * stroke)
+            << "\" fill=\"#eceff4\">display " << index << " " << SvgText::number(full.width()) << "×"
+            << SvgText::number(full.height()) << "</text>\n";
         ++index;
     }
     for (const auto& w : agent.windows()) {
@@ -82,10 +85,12 @@ std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent
         if (auto shown = agent.shownFrame(w))
             svg << rectElement(*shown, "fill=\"#88c0d0\" fill-opacity=\"0.55\" stroke=\"#2e3440\" stroke-width=\"" +
                                            SvgText::number(stroke) + "\"");
-        svg << rectElement(w.frame, "fill=\"none\" stroke=\"#bf616a\" stroke-dasharray=\"" + SvgText::number(4 * stroke) +
-                                        "\" stroke-width=\"" + SvgText::number(2 * stroke) + "\"");
-        svg << "<text x=\"" << SvgText::number(w.frame.minX() + 6 * stroke) << "\" y=\"" << SvgText::number(w.frame.minY() + 18 * stroke)
-            << "\" font-size=\"" << SvgText::number(14 * stroke) << "\" fill=\"#2e3440\">PiP " << w.number << "</text>\n";
+        svg << rectElement(w.frame, "fill=\"none\" stroke=\"#bf616a\" stroke-dasharray=\"" +
+                                        SvgText::number(4 * stroke) + "\" stroke-width=\"" +
+                                        SvgText::number(2 * stroke) + "\"");
+        svg << "<text x=\"" << SvgText::number(w.frame.minX() + 6 * stroke) << "\" y=\""
+            << SvgText::number(w.frame.minY() + 18 * stroke) << "\" font-size=\"" << SvgText::number(14 * stroke)
+            << "\" fill=\"#2e3440\">PiP " << w.number << "</text>\n";
     }
     // Paths on top: where each window's centre went, closed windows fainter.
     for (const auto& w : agent.windows()) {
@@ -93,8 +98,9 @@ std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent
         svg << "<polyline fill=\"none\" stroke=\"#d08770\" stroke-opacity=\"" << (w.open ? "1" : "0.45")
             << "\" stroke-width=\"" << SvgText::number(2 * stroke) << "\" points=\"";
         for (const auto& r : w.path) svg << SvgText::number(r.midX()) << "," << SvgText::number(r.midY()) << " ";
-        svg << "\"/>\n<circle cx=\"" << SvgText::number(w.path.front().midX()) << "\" cy=\"" << SvgText::number(w.path.front().midY())
-            << "\" r=\"" << SvgText::number(4 * stroke) << "\" fill=\"#d08770\"/>\n";
+        svg << "\"/>\n<circle cx=\"" << SvgText::number(w.path.front().midX()) << "\" cy=\""
+            << SvgText::number(w.path.front().midY()) << "\" r=\"" << SvgText::number(4 * stroke)
+            << "\" fill=\"#d08770\"/>\n";
     }
     svg << "</g>\n</svg>\n";
     return svg.str();

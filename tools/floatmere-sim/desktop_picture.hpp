@@ -10,7 +10,6 @@
 
 namespace floatmere::sim {
 
-std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent& agent,
-                              const std::string& caption);
+std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent& agent, const std::string& caption);
 
 }  // namespace floatmere::sim

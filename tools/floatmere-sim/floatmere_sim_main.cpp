@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
             home = argv[++i];
         } else if (arg == "--format" && i + 1 < argc) {
             const std::string f = argv[++i];
-            if (f == "text") format = OutputFormat::text;
-            else if (f == "json") format = OutputFormat::json;
+            if (f == "text")
+                format = OutputFormat::text;
+            else if (f == "json")
+                format = OutputFormat::json;
             else {
                 std::cerr << "floatmere-sim: unknown format \"" << f << "\"\n" << kUsage;
                 return 2;

@@ -52,7 +52,8 @@ void arity(const ScriptLine& line, size_t n) {
 constexpr std::size_t kLongestDate = 64;
 
 double parseIsoDate(const std::string& text) {
-    static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2}(?:\.\d+)?)(Z|([+-])(\d{2}):(\d{2})))");
+    static const std::regex form(
+        R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2}(?:\.\d+)?)(Z|([+-])(\d{2}):(\d{2})))");
     std::smatch m;
     auto bad = [&]() -> double { fail("bad date \"" + text + "\" (expected e.g. 2025-03-14T09:26:53Z)"); };
     // The regular expression recurses for each character: a date is short.
@@ -148,9 +149,9 @@ void ScenarioRunner::settle() {
 
 void ScenarioRunner::execute(const ScriptLine& line) {
     const std::string& c = line.words[0];
-    const bool takesJson = c == "pref" || c == "group-pref" ||
-                           (c == "expect" && line.words.size() > 1 &&
-                            (line.words[1] == "pref" || line.words[1] == "group-pref"));
+    const bool takesJson =
+        c == "pref" || c == "group-pref" ||
+        (c == "expect" && line.words.size() > 1 && (line.words[1] == "pref" || line.words[1] == "group-pref"));
     if (line.json && !takesJson) fail("unexpected = and JSON value after \"" + c + "\"");
     if (c == "clock") {
         arity(line, 2);
@@ -174,8 +175,8 @@ void ScenarioRunner::execute(const ScriptLine& line) {
         arity(line, 1);
         if (!appRunning_) fail("the application is not running");
         desktop_.application.terminate();
-    } else if (c == "screen" || c == "screens" || c == "pref" || c == "group-pref" || c == "trust" ||
-               c == "agent" || c == "login-item" || c == "safari-extension") {
+    } else if (c == "screen" || c == "screens" || c == "pref" || c == "group-pref" || c == "trust" || c == "agent" ||
+               c == "login-item" || c == "safari-extension") {
         world(line);
     } else if (c == "pip") {
         pip(line);
@@ -273,20 +274,31 @@ void ScenarioRunner::world(const ScriptLine& line) {
         if (w.size() == 3 && w[1] == "refuse") {
             desktop_.loginItem.refuse = onOff(w[2], "true", "false");
         } else if (w.size() == 2) {
-            if (w[1] == "enabled") desktop_.loginItem.setStatus(LoginItemStatus::enabled);
-            else if (w[1] == "not-registered") desktop_.loginItem.setStatus(LoginItemStatus::notRegistered);
-            else if (w[1] == "requires-approval") desktop_.loginItem.setStatus(LoginItemStatus::requiresApproval);
-            else if (w[1] == "not-found") desktop_.loginItem.setStatus(LoginItemStatus::notFound);
-            else fail("unknown login-item status \"" + w[1] + "\"");
+            if (w[1] == "enabled")
+                desktop_.loginItem.setStatus(LoginItemStatus::enabled);
+            else if (w[1] == "not-registered")
+                desktop_.loginItem.setStatus(LoginItemStatus::notRegistered);
+            else if (w[1] == "requires-approval")
+                desktop_.loginItem.setStatus(LoginItemStatus::requiresApproval);
+            else if (w[1] == "not-found")
+                desktop_.loginItem.setStatus(LoginItemStatus::notFound);
+            else
+                fail("unknown login-item status \"" + w[1] + "\"");
         } else {
-            fail("usage: login-item enabled|not-registered|requires-approval|not-found, or login-item refuse true|false");
+            fail(
+                "usage: login-item enabled|not-registered|requires-approval|not-found, or login-item refuse "
+                "true|false");
         }
     } else if (c == "safari-extension") {
         arity(line, 2);
-        if (w[1] == "on") desktop_.safariExtensions.answer = SimSafariExtensions::Answer::on;
-        else if (w[1] == "off") desktop_.safariExtensions.answer = SimSafariExtensions::Answer::off;
-        else if (w[1] == "unknown") desktop_.safariExtensions.answer = SimSafariExtensions::Answer::unknown;
-        else fail("expected on, off or unknown, found \"" + w[1] + "\"");
+        if (w[1] == "on")
+            desktop_.safariExtensions.answer = SimSafariExtensions::Answer::on;
+        else if (w[1] == "off")
+            desktop_.safariExtensions.answer = SimSafariExtensions::Answer::off;
+        else if (w[1] == "unknown")
+            desktop_.safariExtensions.answer = SimSafariExtensions::Answer::unknown;
+        else
+            fail("expected on, off or unknown, found \"" + w[1] + "\"");
     }
 }
 
@@ -314,8 +326,7 @@ void ScenarioRunner::pip(const ScriptLine& line) {
         while (i < w.size()) {
             if (w[i] == "from" && i + 4 < w.size()) {
                 from = Rect(number(w[i + 1]), number(w[i + 2]), number(w[i + 3]), number(w[i + 4]));
-                if (from->width() <= 0 || from->height() <= 0)
-                    fail("a window's starting frame needs a positive size");
+                if (from->width() <= 0 || from->height() <= 0) fail("a window's starting frame needs a positive size");
                 i += 5;
             } else if (w[i] == "over" && i + 1 < w.size()) {
                 over = number(w[i + 1]);
@@ -347,9 +358,12 @@ void ScenarioRunner::mouse(const ScriptLine& line) {
     const auto& w = line.words;
     if (w[0] == "tap-disabled") {
         arity(line, 2);
-        if (w[1] == "timeout") desktop_.events.disableTaps(EventType::tapDisabledByTimeout);
-        else if (w[1] == "user-input") desktop_.events.disableTaps(EventType::tapDisabledByUserInput);
-        else fail("expected timeout or user-input, found \"" + w[1] + "\"");
+        if (w[1] == "timeout")
+            desktop_.events.disableTaps(EventType::tapDisabledByTimeout);
+        else if (w[1] == "user-input")
+            desktop_.events.disableTaps(EventType::tapDisabledByUserInput);
+        else
+            fail("expected timeout or user-input, found \"" + w[1] + "\"");
         return;
     }
     if (w.size() != 4) fail("usage: mouse down|drag|up|click|move X Y");
@@ -438,7 +452,8 @@ json ScenarioRunner::describe(const std::string& what) {
     } else if (what == "calls") {
         object.update(describeCalls());
     } else {
-        fail("cannot print \"" + what + "\" (log, windows, prefs, group-prefs, menu, status-item, settings, agent, app, calls)");
+        fail("cannot print \"" + what +
+             "\" (log, windows, prefs, group-prefs, menu, status-item, settings, agent, app, calls)");
     }
     return object;
 }

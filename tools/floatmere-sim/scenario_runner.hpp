@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/floatmere-sim/scenario_script.hpp"
 #include "platform/sim/sim_desktop.hpp"
+#include "tools/floatmere-sim/scenario_script.hpp"
 
 namespace floatmere::sim {
 

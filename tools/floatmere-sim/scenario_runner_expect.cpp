@@ -120,11 +120,16 @@ void ScenarioRunner::expect(const ScriptLine& line) {
             if (!item) unmet("the menu has no item \"" + w[3] + "\"");
             const std::string& state = w[4];
             bool holds;
-            if (state == "enabled") holds = (*item)["enabled"] == true;
-            else if (state == "disabled") holds = (*item)["enabled"] == false;
-            else if (state == "checked") holds = (*item)["checked"] == true;
-            else if (state == "unchecked") holds = (*item)["checked"] == false;
-            else fail("expected enabled, disabled, checked or unchecked, found \"" + state + "\"");
+            if (state == "enabled")
+                holds = (*item)["enabled"] == true;
+            else if (state == "disabled")
+                holds = (*item)["enabled"] == false;
+            else if (state == "checked")
+                holds = (*item)["checked"] == true;
+            else if (state == "unchecked")
+                holds = (*item)["checked"] == false;
+            else
+                fail("expected enabled, disabled, checked or unchecked, found \"" + state + "\"");
             if (!holds) unmet("menu item \"" + w[3] + "\" is " + item->dump());
         } else if (w.size() == 4 && w[2] == "lacks") {
             if (find(w[3])) unmet("the menu has an item \"" + w[3] + "\"");
@@ -151,11 +156,16 @@ void ScenarioRunner::expect(const ScriptLine& line) {
         if (w.size() != 3) fail("usage: expect status-item visible|hidden|dimmed|undimmed");
         const json s = describeStatusItem();
         bool holds;
-        if (w[2] == "visible") holds = s["exists"] == true && s["visible"] == true;
-        else if (w[2] == "hidden") holds = !(s["exists"] == true && s["visible"] == true);
-        else if (w[2] == "dimmed") holds = s["dimmed"] == true;
-        else if (w[2] == "undimmed") holds = s["dimmed"] == false;
-        else fail("expected visible, hidden, dimmed or undimmed, found \"" + w[2] + "\"");
+        if (w[2] == "visible")
+            holds = s["exists"] == true && s["visible"] == true;
+        else if (w[2] == "hidden")
+            holds = !(s["exists"] == true && s["visible"] == true);
+        else if (w[2] == "dimmed")
+            holds = s["dimmed"] == true;
+        else if (w[2] == "undimmed")
+            holds = s["dimmed"] == false;
+        else
+            fail("expected visible, hidden, dimmed or undimmed, found \"" + w[2] + "\"");
         if (!holds) unmet("the status item is " + s.dump());
     } else if (what == "agent") {
         if (w.size() != 4 || w[2] != "clicks") fail("usage: expect agent clicks N");

@@ -64,19 +64,22 @@ json ScenarioRunner::describeMenu() {
 
 json ScenarioRunner::describeStatusItem() {
     const auto* item = appRunning_ ? desktop_.application.statusBarItem() : nullptr;
-    if (!item) return {{"exists", false}, {"visible", false}, {"dimmed", false}, {"symbol", nullptr}, {"description", nullptr}};
-    return {{"exists", true},
-            {"visible", item->isVisible()},
-            {"dimmed", item->appearsDisabled()},
-            {"symbol", item->symbolName() ? json(*item->symbolName()) : json(nullptr)},
-            {"description", item->accessibilityDescription() ? json(*item->accessibilityDescription()) : json(nullptr)}};
+    if (!item)
+        return {
+            {"exists", false}, {"visible", false}, {"dimmed", false}, {"symbol", nullptr}, {"description", nullptr}};
+    return {
+        {"exists", true},
+        {"visible", item->isVisible()},
+        {"dimmed", item->appearsDisabled()},
+        {"symbol", item->symbolName() ? json(*item->symbolName()) : json(nullptr)},
+        {"description", item->accessibilityDescription() ? json(*item->accessibilityDescription()) : json(nullptr)}};
 }
 
 json ScenarioRunner::describeSettings() {
     const auto* window = settingsWindow();
     if (!window)
-        return {{"exists", false}, {"visible", false}, {"title", nullptr}, {"styleMask", nullptr},
-                {"frame", nullptr},  {"texts", json::array()}, {"switches", json::object()}, {"view", nullptr}};
+        return {{"exists", false},  {"visible", false},       {"title", nullptr},           {"styleMask", nullptr},
+                {"frame", nullptr}, {"texts", json::array()}, {"switches", json::object()}, {"view", nullptr}};
     json switches = json::object();
     for (const auto& [option, on] : window->switches()) switches[option] = on;
     return {{"exists", true},
@@ -143,15 +146,16 @@ void ScenarioRunner::printText(const std::string& what, const json& o) {
             out << "  " << key << " = " << value.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     } else if (what == "menu") {
         out << "status menu at " << at << ":\n";
-        if (o["items"].is_null()) out << "  (no menu)\n";
+        if (o["items"].is_null())
+            out << "  (no menu)\n";
         else
             for (const auto& item : o["items"]) {
                 if (item.contains("separator")) {
                     out << "  ----------------------------\n";
                     continue;
                 }
-                std::string line = std::string("  ") + (item["checked"] == true ? "✓ " : "  ") +
-                                   item["title"].get<std::string>();
+                std::string line =
+                    std::string("  ") + (item["checked"] == true ? "✓ " : "  ") + item["title"].get<std::string>();
                 if (!item["key"].get<std::string>().empty()) line += "   ⌘" + item["key"].get<std::string>();
                 if (item["enabled"] == false) line += "   (disabled)";
                 out << line << "\n";
@@ -184,22 +188,22 @@ void ScenarioRunner::printText(const std::string& what, const json& o) {
         for (const auto& e : o["events"]) {
             out << "  " << std::left << std::setw(8) << e["type"].get<std::string>() << " at "
                 << LogFormat::point({e["x"].get<double>(), e["y"].get<double>()})
-                << (e["window"].is_null() ? std::string(" outside PiP windows") : " in window " + std::to_string(e["window"].get<int>()))
+                << (e["window"].is_null() ? std::string(" outside PiP windows")
+                                          : " in window " + std::to_string(e["window"].get<int>()))
                 << (e["marked"] == true ? ", replayed by Floatmere" : "") << "\n";
         }
     } else if (what == "app") {
         out << "application at " << at << ": " << yesNo(o["running"], "running", "not running") << ", "
             << yesNo(o["active"], "active", "inactive") << ", event tap "
-            << (o["tap"] == true ? (o["tapEnabled"] == true ? "on" : "off") : "none") << ", "
-            << o["prompts"].get<int>() << " permission prompt(s), " << o["extensionPreferences"].get<int>()
+            << (o["tap"] == true ? (o["tapEnabled"] == true ? "on" : "off") : "none") << ", " << o["prompts"].get<int>()
+            << " permission prompt(s), " << o["extensionPreferences"].get<int>()
             << " request(s) for Safari's extension settings\n";
         for (const auto& u : o["opened"]) out << "  opened " << u.get<std::string>() << "\n";
     } else if (what == "calls") {
         out << "calls to other processes at " << at << ": " << o["accessibilityReads"].get<int>()
             << " accessibility read(s), " << o["accessibilityWrites"].get<int>() << " accessibility write(s), "
-            << o["observerRegistrations"].get<int>() << " observer registration(s), "
-            << o["windowLists"].get<int>() << " window list(s), " << o["runningApplications"].get<int>()
-            << " running-application query(ies)\n";
+            << o["observerRegistrations"].get<int>() << " observer registration(s), " << o["windowLists"].get<int>()
+            << " window list(s), " << o["runningApplications"].get<int>() << " running-application query(ies)\n";
     }
 }
 

@@ -15,7 +15,7 @@ struct ScriptLine {
     std::string file;
     int line = 0;
     std::vector<std::string> words;
-    std::vector<bool> quoted;       // per word: it was a quoted string
+    std::vector<bool> quoted;         // per word: it was a quoted string
     std::optional<std::string> json;  // the text after =
 };
 

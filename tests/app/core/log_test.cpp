@@ -77,9 +77,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LogTest, UrlIsUnderTheHomeFolder) {
-    EXPECT_EQ(log.url(), home.str() + "/Library/Logs/Floatmere.log");
-}
+TEST_F(LogTest, UrlIsUnderTheHomeFolder) { EXPECT_EQ(log.url(), home.str() + "/Library/Logs/Floatmere.log"); }
 
 TEST_F(LogTest, FirstLineCreatesTheFileAndLaterLinesAppend) {
     log.write("launched, Accessibility trusted: false");
@@ -100,7 +98,10 @@ TEST_F(LogTest, TimestampIsUtcWhateverTheTimeZone) {
     setenv("TZ", "Pacific/Kiritimati", 1);
     tzset();
     log.write("x");
-    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
     EXPECT_EQ(slurp(file()), "2025-03-14T09:26:53Z x\n");
 }

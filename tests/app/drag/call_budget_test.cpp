@@ -7,8 +7,8 @@
 #include "app/settings/settings.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "platform/sim/sim_desktop.hpp"
-#include "tests/support/allocation_counter.hpp"
 #include "tests/app/drag/drag_fixture.hpp"
+#include "tests/support/allocation_counter.hpp"
 #include "tests/support/calls_print.hpp"
 #include "tests/support/temp_home.hpp"
 
@@ -23,8 +23,8 @@ constexpr auto up = EventType::leftMouseUp;
 
 const Rect kPiP(1100, 630, 320, 180);
 constexpr Calls kNone{};
-constexpr Calls kFrameRead{2, 0, 0, 0, 0};               // "AXPosition" and "AXSize" of the window
-constexpr Calls kNewWindowNumber{2, 0, 0, 1, 0};         // the window list, then the frame
+constexpr Calls kFrameRead{2, 0, 0, 0, 0};        // "AXPosition" and "AXSize" of the window
+constexpr Calls kNewWindowNumber{2, 0, 0, 1, 0};  // the window list, then the frame
 constexpr Calls kPositionWrite{0, 1, 0, 0, 0};
 
 // The application launched with the permission, on a desktop with one display.
@@ -185,8 +185,7 @@ TEST_F(CallBudgetTest, ASecondPiPWindowCostsNoMoreThanTheFirst) {
     }
     EXPECT_EQ(clicks(), 4);
     // Each click went to its own window.
-    for (const auto& e : desktop.events.received())
-        EXPECT_EQ(e.window, e.location == centreOf(first) ? first : second);
+    for (const auto& e : desktop.events.received()) EXPECT_EQ(e.window, e.location == centreOf(first) ? first : second);
 }
 
 TEST_F(CallBudgetTest, WithoutTheWindowListTheAgentIsAskedAsBefore) {
@@ -250,7 +249,8 @@ TEST_F(UnannouncedWindowTest, ARestartedAgentsWindowIsFoundByAskingTheRegistryAn
 
 TEST_F(UnannouncedWindowTest, APressOnAWindowKnownNotToBeTheAgentsPassesWithoutAllocating) {
     auto press = event(down, {700, 500});
-    press.setIntegerValueField(kMouseEventWindowUnderMousePointerField, desktop.windowServer.windowNumberAt({700, 500}));
+    press.setIntegerValueField(kMouseEventWindowUnderMousePointerField,
+                               desktop.windowServer.windowNumberAt({700, 500}));
     const auto before = desktop.calls();
     const std::size_t allocations = test::allocationCount();
     EXPECT_EQ(controller.handle(down, press), &press);

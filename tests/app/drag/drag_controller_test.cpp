@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "tests/support/allocation_counter.hpp"
 #include "tests/app/drag/drag_fixture.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 using namespace floatmere;
 using floatmere::test::DragFixture;
@@ -102,7 +102,8 @@ TEST_F(ControllerTest, PressPassesWithoutAnAgentOrWhenItsWindowsCannotBeRead) {
     desktop.agent.windowsUnreadable = true;
     EXPECT_TRUE(passes(down, {260, 190}));
     EXPECT_TRUE(isIdle(controller));
-    EXPECT_EQ(logMessages(), std::vector<std::string>{"PIPAgent pid 412: could not read its windows via Accessibility"});
+    EXPECT_EQ(logMessages(),
+              std::vector<std::string>{"PIPAgent pid 412: could not read its windows via Accessibility"});
     desktop.quitAgent();
     EXPECT_TRUE(passes(down, {260, 190}));
     EXPECT_TRUE(isIdle(controller));
@@ -151,8 +152,7 @@ TEST_F(ControllerTest, ExactlyFourPointsStartTheDragAndThatEventAlreadyMovesTheW
         EXPECT_EQ(g->grabOffset, (Point{160, 90}));
         EXPECT_EQ(frame().origin, origin + step);
         EXPECT_EQ(lastOwnMove, desktop.clock.now());
-        EXPECT_EQ(logMessages().back(),
-                  "drag started on PiP window at " + LogFormat::rect(Rect(origin, kFrame.size)));
+        EXPECT_EQ(logMessages().back(), "drag started on PiP window at " + LogFormat::rect(Rect(origin, kFrame.size)));
         auto u = event(up, press + step);
         ASSERT_EQ(fresh.handle(up, u), nullptr);
     }
@@ -175,9 +175,9 @@ TEST_F(ControllerTest, DragFollowsThePointerAndTheReleaseStoresTheCentre) {
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{1370.0, 100.0}));
     EXPECT_EQ(logMessages().back(), "drag ended, PiP placed at (1210.0, 10.0, 320.0, 180.0)");
     const auto lines = logMessages();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& m) { return m.starts_with("drag started"); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& m) { return m.starts_with("drag started"); }),
+        1);
     // Nothing was handed to the agent.
     EXPECT_TRUE(desktop.events.received().empty());
     EXPECT_EQ(desktop.events.posts, 0);
@@ -230,8 +230,7 @@ TEST_F(ControllerTest, ReplayCopiesThatCannotBeMadeAreNotPosted) {
 TEST_F(ControllerTest, MarkedEventsAndSecondPressesPassWithoutChangingState) {
     const auto check = [&](const char* phase, auto&& same) {
         const int reads = desktop.accessibility.reads;
-        for (EventType type : {down, dragged, up})
-            EXPECT_TRUE(passes(type, {300, 300}, marker)) << phase;
+        for (EventType type : {down, dragged, up}) EXPECT_TRUE(passes(type, {300, 300}, marker)) << phase;
         EXPECT_TRUE(passes(down, {300, 300})) << phase << ": second press";
         EXPECT_TRUE(passes(down, {260, 190})) << phase << ": second press in the interior";
         EXPECT_TRUE(passes(EventType::rightMouseDown, {260, 190})) << phase;
@@ -251,8 +250,8 @@ TEST_F(ControllerTest, MarkedEventsAndSecondPressesPassWithoutChangingState) {
 }
 
 TEST_F(ControllerTest, DragsReleasesAndOtherEventsPassWhileIdle) {
-    for (EventType type : {dragged, up, EventType::rightMouseDown, EventType::rightMouseUp,
-                           EventType::mouseMoved, EventType::null})
+    for (EventType type :
+         {dragged, up, EventType::rightMouseDown, EventType::rightMouseUp, EventType::mouseMoved, EventType::null})
         EXPECT_TRUE(passes(type, {260, 190})) << static_cast<int>(type);
     EXPECT_TRUE(isIdle(controller));
     EXPECT_EQ(desktop.accessibility.positionWrites, 0);
@@ -368,8 +367,7 @@ TEST_F(ControllerTest, TapSwitchedOffWithoutThePermissionStaysOffUntilItReturns)
     desktop.accessibility.trusted = false;
     desktop.events.disableTaps(EventType::tapDisabledByTimeout);
     EXPECT_FALSE(desktop.events.tapEnabled());
-    EXPECT_EQ(logMessages().back(),
-              "event tap was disabled by the system; Accessibility permission missing, left off");
+    EXPECT_EQ(logMessages().back(), "event tap was disabled by the system; Accessibility permission missing, left off");
     // The rest of the press will never be seen: it is dropped.
     EXPECT_TRUE(isIdle(controller));
 

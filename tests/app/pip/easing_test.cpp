@@ -22,13 +22,10 @@ TEST(Easing, RemainingFractionAlongBothCurves) {
         double remaining;
         double tolerance;
     } cases[] = {
-        {0.0, true, 1.0, 0},
-        {0.0, false, 1.0, 0},
-        {0.3, true, 0.19753086419753085, 1e-12},  // (1 - 1/3)^4
-        {0.3, false, 0.0527677, 1e-6},            // the spring ratio
-        {0.45, true, 0.0625, 1e-12},              // (1/2)^4
-        {0.9, true, 0.0, 0},
-        {2.0, true, 0.0, 0},
+        {0.0, true, 1.0, 0},           {0.0, false, 1.0, 0}, {0.3, true, 0.19753086419753085, 1e-12},  // (1 - 1/3)^4
+        {0.3, false, 0.0527677, 1e-6},  // the spring ratio
+        {0.45, true, 0.0625, 1e-12},    // (1/2)^4
+        {0.9, true, 0.0, 0},           {2.0, true, 0.0, 0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Easing::remaining(c.elapsed, c.soft), c.remaining, c.tolerance)
@@ -57,8 +54,8 @@ TEST(Easing, SoftGlideLastsOnePoint9SecondsAndSpringUntilItSettles) {
         bool soft;
         bool goesOn;
     } cases[] = {
-        {0.0, true, true},    {0.45, true, true},  {0.8999, true, true}, {0.9, true, false},
-        {0.0, false, true},   {0.43, false, true}, {0.431, false, false}, {0.9, false, false},
+        {0.0, true, true},  {0.45, true, true},  {0.8999, true, true},  {0.9, true, false},
+        {0.0, false, true}, {0.43, false, true}, {0.431, false, false}, {0.9, false, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Easing::goesOn(c.elapsed, c.soft), c.goesOn) << c.elapsed << " soft " << c.soft;

@@ -248,10 +248,10 @@ TEST_F(OpenWatcherTest, RetriedAttachPlacesWindowsOpenedSinceTheLastAttempt) {
     watcher->attach(true);
     desktop.accessibility.observerCreationFails = false;
     watcher->attach(true);
-    EXPECT_EQ(linesStartingWith("PiP opened at "),
-              (std::vector<std::string>{
-                  "PiP opened at (100.0, 100.0, 320.0, 180.0), soft true, target (100.0, 100.0)",
-                  "PiP opened at (700.0, 400.0, 320.0, 180.0), soft true, target (700.0, 400.0)"}));
+    EXPECT_EQ(
+        linesStartingWith("PiP opened at "),
+        (std::vector<std::string>{"PiP opened at (100.0, 100.0, 320.0, 180.0), soft true, target (100.0, 100.0)",
+                                  "PiP opened at (700.0, 400.0, 320.0, 180.0), soft true, target (700.0, 400.0)"}));
 }
 
 TEST_F(OpenWatcherTest, AttachFailuresAreSilent) {

@@ -71,7 +71,8 @@ TEST_F(OpeningAnimationTest, TakesOverWithoutAJumpAndEndsExactlyOnTheTarget) {
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0], std::string("opening: final (1200.0, 700.0, 480.0, 270.0), target (40.0, 60.0), soft ") +
                                 (soft ? "true" : "false"));
-        EXPECT_EQ(lines[1], "opening: took over at (900.0, 500.0, 480.0, 270.0), offset (-300.0, -200.0), after 1 ticks");
+        EXPECT_EQ(lines[1],
+                  "opening: took over at (900.0, 500.0, 480.0, 270.0), offset (-300.0, -200.0), after 1 ticks");
         EXPECT_EQ(lines[2], kOpeningDone + std::to_string(writes.size() - 1) + " ticks at (40.0, 60.0, 480.0, 270.0)");
 
         std::filesystem::remove(log.url());
@@ -115,8 +116,7 @@ TEST_F(OpeningAnimationTest, LateTicksStillEndPoint9SecondsAfterTheTakeOver) {
     const auto writes = writesTo(window);
     ASSERT_GE(writes.size(), 3u);
     double longestGap = 0;
-    for (size_t i = 1; i < writes.size(); ++i)
-        longestGap = std::max(longestGap, writes[i].time - writes[i - 1].time);
+    for (size_t i = 1; i < writes.size(); ++i) longestGap = std::max(longestGap, writes[i].time - writes[i - 1].time);
     EXPECT_GT(longestGap, 3 * kTick);
 
     const double lasted = writes.back().time - writes.front().time;
@@ -174,8 +174,16 @@ TEST_F(OpeningAnimationTest, TakeOverWaitsForTheShownWindowToMoveTwoPointsButAtM
     } cases[] = {
         {{2, 0}, 0, 1, 1, "opening: took over at (1202.0, 700.0, 480.0, 270.0), offset (2.0, 0.0), after 1 ticks"},
         {{0, -2}, 0, 1, 1, "opening: took over at (1200.0, 698.0, 480.0, 270.0), offset (0.0, -2.0), after 1 ticks"},
-        {{-40, 30}, 0, 5, 5, "opening: took over at (1160.0, 730.0, 480.0, 270.0), offset (-40.0, 30.0), after 5 ticks"},
-        {{1.5, -1.5}, 0, 1, 10, "opening: took over at (1201.5, 698.5, 480.0, 270.0), offset (1.5, -1.5), after 10 ticks"},
+        {{-40, 30},
+         0,
+         5,
+         5,
+         "opening: took over at (1160.0, 730.0, 480.0, 270.0), offset (-40.0, 30.0), after 5 ticks"},
+        {{1.5, -1.5},
+         0,
+         1,
+         10,
+         "opening: took over at (1201.5, 698.5, 480.0, 270.0), offset (1.5, -1.5), after 10 ticks"},
         {{0, 0}, 12, 1, 12, "opening: took over at (1200.0, 700.0, 480.0, 270.0), offset (0.0, 0.0), after 12 ticks"},
     };
     for (const auto& c : cases) {
@@ -361,9 +369,9 @@ TEST_F(OpeningAnimationTest, VisualFrameIsTheAgentsLargestShownWindow) {
              window(agent, bounds(7, 8, 100, 100)),
          }),
          Rect(7, 8, 100, 100)},
-        {"integer bounds", PlistValue(PlistArray{window(agent, bounds(0, 0, 0, 0)),
-                                                 window(agent, PlistDictionary{{"X", 1}, {"Y", 2}, {"Width", 300},
-                                                                               {"Height", 200}})}),
+        {"integer bounds",
+         PlistValue(PlistArray{window(agent, bounds(0, 0, 0, 0)),
+                               window(agent, PlistDictionary{{"X", 1}, {"Y", 2}, {"Width", 300}, {"Height", 200}})}),
          Rect(1, 2, 300, 200)},
     };
     for (const auto& c : cases) {

@@ -56,14 +56,13 @@ TEST_F(PiPLookupTest, ContainmentIsHalfOpen) {
         Point p;
         bool inside;
     } cases[] = {
-        {{100, 200}, true},         // top-left corner
-        {{419.5, 379.5}, true},     // just inside the far corner
-        {{420, 250}, false},        // right edge
-        {{200, 380}, false},        // bottom edge
+        {{100, 200}, true},      // top-left corner
+        {{419.5, 379.5}, true},  // just inside the far corner
+        {{420, 250}, false},     // right edge
+        {{200, 380}, false},     // bottom edge
         {{99.99, 250}, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(windowUnder(c.p) != 0, c.inside) << c.p.x << ", " << c.p.y;
+    for (const auto& c : cases) EXPECT_EQ(windowUnder(c.p) != 0, c.inside) << c.p.x << ", " << c.p.y;
 }
 
 TEST_F(PiPLookupTest, WindowsMustBeWiderThan60AndTallerThan40) {
@@ -105,7 +104,8 @@ TEST_F(PiPLookupTest, UnreadableWindowListLogsOneLinePerCall) {
     const auto pid = std::to_string(*lookup.pipAgentPID());
     EXPECT_FALSE(lookup.pipWindow({20, 20}));
     EXPECT_FALSE(lookup.pipWindow({20, 20}));
-    const std::string line = "2025-03-14T09:26:53Z PIPAgent pid " + pid + ": could not read its windows via Accessibility\n";
+    const std::string line =
+        "2025-03-14T09:26:53Z PIPAgent pid " + pid + ": could not read its windows via Accessibility\n";
     EXPECT_EQ(logText(), line + line);
 }
 

@@ -26,7 +26,6 @@ inline constexpr double kTick = 1.0 / 120;
 // stays where it started for the whole test.
 inline constexpr double kForever = 1e12;
 
-
 struct PositionWrite {
     double time;
     int window;
@@ -36,8 +35,7 @@ struct PositionWrite {
 // The simulated Accessibility interface, with every "AXPosition" write noted.
 class RecordingAccessibility final : public Accessibility {
 public:
-    RecordingAccessibility(sim::SimAccessibility& inner, const Clock& clock)
-        : inner_(inner), clock_(clock) {}
+    RecordingAccessibility(sim::SimAccessibility& inner, const Clock& clock) : inner_(inner), clock_(clock) {}
 
     bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
     bool isProcessTrustedWithPrompt() override { return inner_.isProcessTrustedWithPrompt(); }
@@ -98,8 +96,7 @@ protected:
     // A window of the agent whose accessibility frame is already `final`
     // while the window server shows it moved by `shownOffset`.
     int open(const Rect& final, Point shownOffset = {}, double duration = kForever) {
-        const Rect from(final.minX() + shownOffset.x, final.minY() + shownOffset.y, final.width(),
-                        final.height());
+        const Rect from(final.minX() + shownOffset.x, final.minY() + shownOffset.y, final.width(), final.height());
         return desktop.agent.open(final, from, duration);
     }
     AXElementRef element(int window) { return desktop.accessibility.windowElement(window); }
@@ -109,8 +106,7 @@ protected:
     std::vector<std::string> logLines() {
         std::vector<std::string> lines;
         std::ifstream in(log.url());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line.size() > 21 ? line.substr(21) : line);
+        for (std::string line; std::getline(in, line);) lines.push_back(line.size() > 21 ? line.substr(21) : line);
         return lines;
     }
     std::vector<PositionWrite> writesTo(int window) const {
@@ -124,10 +120,9 @@ protected:
     sim::SimDesktop desktop{home.str()};
     RecordingAccessibility accessibility{desktop.accessibility, desktop.clock};
     ScriptedWindowServer windowServer{desktop.windowServer};
-    Platform platform{desktop.clock,       desktop.workspace,   accessibility,
-                      windowServer,        desktop.screens,     desktop.events,
-                      desktop.preferences, desktop.environment, desktop.loginItem,
-                      desktop.safariExtensions, desktop.application};
+    Platform platform{desktop.clock,     desktop.workspace,        accessibility,       windowServer,
+                      desktop.screens,   desktop.events,           desktop.preferences, desktop.environment,
+                      desktop.loginItem, desktop.safariExtensions, desktop.application};
     Log log{desktop.clock, desktop.environment};
     PiPLookup lookup{desktop.workspace, accessibility, log};
     Placement placement{desktop.preferences.standard(), desktop.screens};

@@ -54,8 +54,7 @@ TEST(PlacementGeometryTest, SamePlaceMapsCornersToCornersAndTheMiddleToTheMiddle
         {"middle", Rect(560, 337.5, 320, 180), Point{2240, 437.5}},
         {"partly off the left edge", Rect(-100, 25, 320, 180), Point{1440, 0}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PlacementGeometry::samePlace(c.window, from, to), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(PlacementGeometry::samePlace(c.window, from, to), c.expected) << c.what;
     EXPECT_EQ(PlacementGeometry::frameOf(Rect(1300, 100, 320, 180), {from, to}), 1u);
 }
 
@@ -127,20 +126,32 @@ TEST_F(SetupMemoryTest, WhateverIsStoredIsReadSafelyAndRepairedByTheNextSave) {
         const char* what;
         PlistValue centres;
         PlistValue order;
-        std::optional<Point> target;  // for the laptop alone
+        std::optional<Point> target;           // for the laptop alone
         std::vector<std::string> keptBesides;  // setups kept after the next save, besides the docked one
         std::size_t keptAfterSave;
     } cases[] = {
         {"a text", PlistValue("0,0,1440,900"), PlistArray{}, Point{100, 200}, {}, 1},
         {"an array", PlistArray{PlistArray{300.0, 400.0}}, PlistValue(7), Point{100, 200}, {}, 1},
-        {"a corrupt entry", PlistDictionary{{laptop, PlistArray{"x", 1.0}}, {"other", 5}}, PlistArray{}, Point{100, 200},
-         {}, 1},
+        {"a corrupt entry",
+         PlistDictionary{{laptop, PlistArray{"x", 1.0}}, {"other", 5}},
+         PlistArray{},
+         Point{100, 200},
+         {},
+         1},
         {"a short entry", PlistDictionary{{laptop, PlistArray{300.0}}}, PlistArray{laptop}, Point{100, 200}, {}, 1},
-        {"a good entry beside bad ones", PlistDictionary{{laptop, PlistArray{"300", 400}}, {"b", true}},
-         PlistArray{1, "b"}, Point{140, 310}, {laptop}, 2},
+        {"a good entry beside bad ones",
+         PlistDictionary{{laptop, PlistArray{"300", 400}}, {"b", true}},
+         PlistArray{1, "b"},
+         Point{140, 310},
+         {laptop},
+         2},
         // The order names "setup 3" first; the rest follow by name.
-        {"forty setups", many, PlistArray{"setup 3", 4, "setup 3", "nowhere"}, Point{140, 310},
-         {"setup 3", laptop, "setup 0", "setup 1"}, Placement::kMaximumSetups},
+        {"forty setups",
+         many,
+         PlistArray{"setup 3", 4, "setup 3", "nowhere"},
+         Point{140, 310},
+         {"setup 3", laptop, "setup 0", "setup 1"},
+         Placement::kMaximumSetups},
     };
     for (const auto& c : cases) {
         desktop.screens.set({kLaptop});

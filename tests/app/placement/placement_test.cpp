@@ -145,8 +145,7 @@ TEST_F(PlacementTest, BooleanKeysReadAsTrueUnlessStoredAsFalse) {
                 defaults().setObject(key, *c.stored);
             else
                 defaults().removeObject(key);
-            const bool read = std::string(key) == "rememberPosition" ? placement.remember()
-                                                                     : placement.softOpening();
+            const bool read = std::string(key) == "rememberPosition" ? placement.remember() : placement.softOpening();
             EXPECT_EQ(read, c.expected) << key << ": " << c.what;
         }
         defaults().removeObject(key);

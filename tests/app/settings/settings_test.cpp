@@ -60,9 +60,8 @@ TEST_F(SettingsTest, StoredValuesOfEveryKindReadAsTheRulesSay) {
         PlistValue value;
         bool reads;
     } cases[] = {
-        {PlistValue(false), false}, {PlistValue(true), true},     {PlistValue("false"), true},
-        {PlistValue("NO"), true},   {PlistValue(0), true},        {PlistValue(0.0), true},
-        {PlistArray{false}, true},  {PlistDictionary{}, true},
+        {PlistValue(false), false}, {PlistValue(true), true}, {PlistValue("false"), true}, {PlistValue("NO"), true},
+        {PlistValue(0), true},      {PlistValue(0.0), true},  {PlistArray{false}, true},   {PlistDictionary{}, true},
     };
     for (const auto& c : cases) {
         for (const auto& o : kStoredOptions) prefs().setObject(o.key, c.value);

@@ -162,10 +162,9 @@ TEST_F(AppDelegateTest, WelcomeFlagIsReadAsTheStoresBooleanGetterReadsIt) {
         std::optional<PlistValue> stored;
         bool welcome;
     } cases[] = {
-        {std::nullopt, true},        {PlistValue(false), true}, {PlistValue("NO"), true},
-        {PlistValue("0"), true},     {PlistValue(0), true},     {PlistArray{true}, true},
-        {PlistValue(true), false},   {PlistValue("YES"), false}, {PlistValue("true"), false},
-        {PlistValue("1"), false},    {PlistValue(2), false},    {PlistValue(0.5), false},
+        {std::nullopt, true},        {PlistValue(false), true}, {PlistValue("NO"), true},  {PlistValue("0"), true},
+        {PlistValue(0), true},       {PlistArray{true}, true},  {PlistValue(true), false}, {PlistValue("YES"), false},
+        {PlistValue("true"), false}, {PlistValue("1"), false},  {PlistValue(2), false},    {PlistValue(0.5), false},
     };
     desktop.accessibility.trusted = true;
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -57,8 +57,7 @@ TEST_F(EntryPointTest, RunsAnAccessoryApplicationUntilItQuits) {
 }
 
 TEST_F(EntryPointTest, ALaterLaunchStartsAfreshFromWhatWasStored) {
-    runWith({[&] { EXPECT_EQ(app.chooseMenuItem("Free Dragging"), std::nullopt); },
-             [&] { app.terminate(); }});
+    runWith({[&] { EXPECT_EQ(app.chooseMenuItem("Free Dragging"), std::nullopt); }, [&] { app.terminate(); }});
     const auto firstModel = Settings::shared();
 
     lastOwnMove = 1000;

@@ -222,9 +222,8 @@ TEST_F(SettingsViewTest, ButtonsActWithoutChangingTheSettings) {
     button(top, "Open Settings\u2026").onPress();
     button(top, "Show Log").onPress();
     EXPECT_EQ(desktop.workspace.opened(),
-              (std::vector<std::string>{
-                  "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility",
-                  home + "/Library/Logs/Floatmere.log"}));
+              (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility",
+                                        home + "/Library/Logs/Floatmere.log"}));
 
     desktop.safariExtensions.answer = sim::SimSafariExtensions::Answer::on;
     button(top, "Safari Settings\u2026").onPress();
@@ -256,8 +255,8 @@ TEST_F(SettingsViewTest, HeaderWithoutAnIconShowsItsTextsAlone) {
                        {platform.workspace, platform.safariExtensions, platform.application, log});
     const ViewNode header = plain.body().children.at(0);
     EXPECT_EQ(header.children.size(), 1u);
-    EXPECT_EQ(texts(header), (std::vector<std::string>{"Safari Floatmere",
-                                                       "Automatic Picture in Picture, placed anywhere."}));
+    EXPECT_EQ(texts(header),
+              (std::vector<std::string>{"Safari Floatmere", "Automatic Picture in Picture, placed anywhere."}));
     const ViewNode withIcon = draw().children.at(0);
     ASSERT_EQ(withIcon.children.size(), 2u);
     EXPECT_EQ(withIcon.children[0].kind, Kind::image);

@@ -30,8 +30,7 @@ struct Recorder {
     static Event* callback(EventType type, Event& event, void* userInfo) {
         auto& self = *static_cast<Recorder*>(userInfo);
         const bool marked = event.integerValueField(kEventSourceUserDataField) != 0;
-        self.trace->push_back(self.name + ":" + std::to_string(static_cast<std::uint32_t>(type)) +
-                              (marked ? "m" : ""));
+        self.trace->push_back(self.name + ":" + std::to_string(static_cast<std::uint32_t>(type)) + (marked ? "m" : ""));
         if (self.repostTo && type == down && !marked) {
             auto copy = self.repostTo->copy(event);
             copy->setIntegerValueField(kEventSourceUserDataField, 7);
@@ -224,8 +223,7 @@ TEST_F(SimAgentInputTest, MovesAndResizesSendTheirNotifications) {
     const int n = desktop.agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
     desktop.agent.setNotify([&](const sim::SimWindow&, const std::string& name) { seen.push_back(name); });
     gesture({105, 190}, {85, 190});
-    EXPECT_EQ(seen, (std::vector<std::string>{"AXWindowResized", "AXWindowMoved", "AXWindowResized",
-                                              "AXWindowMoved"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"AXWindowResized", "AXWindowMoved", "AXWindowResized", "AXWindowMoved"}));
     seen.clear();
     gesture({200, 190}, {300, 190});
     EXPECT_EQ(seen.front(), "AXWindowMoved");

@@ -71,8 +71,8 @@ TEST(SimPreferences, DomainsReadWhatWasStoredAndSurviveANewInstance) {
     EXPECT_FALSE(again.standard().object("never"));
     EXPECT_EQ(again.suite(sim::kAppGroup)->object("extensionSettings"),
               PlistValue(PlistDictionary{{"a", PlistValue(true)}}));
-    EXPECT_TRUE(std::filesystem::exists(home.dir() / "Library/Group Containers" / sim::kAppGroup / "Library/Preferences" /
-                                        (std::string(sim::kAppGroup) + ".plist")));
+    EXPECT_TRUE(std::filesystem::exists(home.dir() / "Library/Group Containers" / sim::kAppGroup /
+                                        "Library/Preferences" / (std::string(sim::kAppGroup) + ".plist")));
     EXPECT_EQ(again.suite(sim::kAppBundleIdentifier), nullptr);
 }
 
