@@ -31,9 +31,9 @@ struct Bench {
         desktop->accessibility.trusted = true;
         platform = std::make_unique<Platform>(desktop->platform());
         log = std::make_unique<Log>(platform->clock, platform->environment);
-        lookup = std::make_unique<PiPLookup>(platform->workspace, platform->accessibility, *log);
+        lookup = std::make_unique<PiPLookup>(platform->workspace, platform->accessibility, activity, *log);
         placement = std::make_unique<Placement>(platform->preferences.standard(), platform->screens);
-        controller = std::make_unique<DragController>(*platform, *lookup, *placement, *log);
+        controller = std::make_unique<DragController>(*platform, *lookup, activity, *placement, *log);
         window = desktop->agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
         controller->start();
         desktop->clock.runDue();
@@ -48,6 +48,7 @@ struct Bench {
     std::unique_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Log> log;
+    PiPActivity activity;
     std::unique_ptr<PiPLookup> lookup;
     std::unique_ptr<Placement> placement;
     std::unique_ptr<DragController> controller;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/core/identity.hpp"
 #include "app/core/platform.hpp"
 #include "app/core/plist_value.hpp"
 
@@ -16,7 +17,7 @@ namespace floatmere::SafariWebExtensionHandler {
 
 // The application group whose preferences domain the host shares with the
 // application, and the key under which the settings live there.
-inline constexpr const char* kSuiteName = "QX4TR8WM2K.com.quenwick.Floatmere";
+inline constexpr const char* kSuiteName = Identity::kAppGroup;
 inline constexpr const char* kSettingsKey = "extensionSettings";
 
 // No "error" text of a reply is longer, in bytes. A setting name quoted in one

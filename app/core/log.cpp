@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/core/identity.hpp"
 #include "app/core/log_format.hpp"
 
 namespace floatmere {
 
 const std::string& Log::url() {
-    if (!url_) url_ = environment_.homeDirectory() + "/Library/Logs/Floatmere.log";
+    if (!url_) url_ = environment_.homeDirectory() + Identity::kLogFile;
     return *url_;
 }
 

@@ -2,8 +2,9 @@
 // The seam between Floatmere's logic and the operating system. Every service
 // the logic uses is one of the small interfaces below; a backend (the
 // simulated desktop, or macOS) implements them and whoever builds the objects
-// hands them over through `Platform`. Only plain values cross: geometry,
-// property-list values, strings and view descriptions.
+// hands them over through `Platform`. Only typed values cross: geometry,
+// window descriptions, property-list values (what the preferences hold),
+// strings and view descriptions.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +26,11 @@ namespace floatmere {
 class Timer {
 public:
     virtual ~Timer() = default;
-    // Stops the timer; stopping a stopped timer does nothing.
+    // Stops the timer and releases its block, and with it whatever the block
+    // captured, once a firing under way has returned (NSTimer's invalidate).
+    // An object that a running timer's block holds strongly lives until
+    // then; one it holds weakly, or by reference, must invalidate the timer
+    // before it goes. Stopping a stopped timer does nothing.
     virtual void invalidate() = 0;
     virtual bool isValid() const = 0;
 };
@@ -172,14 +177,24 @@ public:
 // ---------------------------------------------------------------------------
 // The window server's window list and the screens
 
+// One window of the window server's on-screen list, as CGWindowListCopyWindowInfo
+// describes it.
+struct WindowInfo {
+    std::int64_t number = 0;    // kCGWindowNumber: names one window while it exists
+    std::int32_t ownerPID = 0;  // kCGWindowOwnerPID
+    Rect bounds;                // kCGWindowBounds, global display space
+    std::int32_t layer = 0;     // kCGWindowLayer
+
+    friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+};
+
 class WindowServer {
 public:
     virtual ~WindowServer() = default;
-    // CGWindowListCopyWindowInfo(on-screen only, no relative window): an array
-    // of dictionaries with "kCGWindowNumber" and "kCGWindowOwnerPID"
-    // (integers) and "kCGWindowBounds" (a dictionary with X, Y, Width,
-    // Height), front to back; none when the window server does not answer.
-    virtual std::optional<PlistValue> copyOnScreenWindowInfo() = 0;
+    // CGWindowListCopyWindowInfo(on-screen only, no relative window): the
+    // windows front to back, each entry that lacks a number, an owner or
+    // bounds left out; none when the window server does not answer.
+    virtual std::optional<std::vector<WindowInfo>> onScreenWindows() = 0;
 };
 
 // One display, in screen space (origin bottom-left of the primary display, y up).
@@ -290,8 +305,6 @@ public:
     virtual ~Preferences() = default;
     // The application's standard domain.
     virtual PreferencesDomain& standard() = 0;
-    // An application-group suite by name; none when it cannot be opened.
-    virtual std::shared_ptr<PreferencesDomain> suite(const std::string& name) = 0;
 };
 
 // ---------------------------------------------------------------------------

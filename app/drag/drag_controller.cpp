@@ -20,11 +20,13 @@ Event* tapCallback(EventType type, Event& event, void* userInfo) {
 
 }  // namespace
 
-DragController::DragController(const Platform& platform, PiPLookup& lookup, Placement& placement, Log& log)
+DragController::DragController(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, Placement& placement,
+                               Log& log)
     : clock_(platform.clock),
       accessibility_(platform.accessibility),
       events_(platform.events),
       lookup_(lookup),
+      activity_(activity),
       placement_(placement),
       log_(log),
       hitTest_(platform.windowServer, lookup) {}
@@ -89,7 +91,7 @@ void DragController::tapDisabled() {
     log_.write("event tap was disabled by the system; Accessibility permission missing, left off");
     // The rest of this press never reaches us: a held press is dropped and a
     // drag ends where the window last went, with nothing stored.
-    state_ = Idle{};
+    enter(Idle{});
     if (tap_ && !permissionRecheck_)
         permissionRecheck_ =
             clock_.scheduleRepeating(kPermissionRecheckInterval, [this](Timer& timer) { recheckPermission(timer); });
@@ -114,7 +116,7 @@ Event* DragController::press(Event& event) {
     // Without a copy the press could not be replayed as a click: leave it to the agent.
     auto copy = events_.copy(event);
     if (!copy) return &event;
-    state_ = Pending{std::move(*window), location, std::move(copy)};
+    enter(Pending{std::move(*window), location, std::move(copy)});
     return nullptr;
 }
 
@@ -126,7 +128,7 @@ Event* DragController::drag(Event& event) {
         log_.write("drag started on PiP window at " + LogFormat::rect(pending->window.frame));
         PiPWindow window = std::move(pending->window);
         const Point grabOffset = pending->pressLocation - window.frame.origin;
-        state_ = Dragging{std::move(window), grabOffset};  // the held press is dropped unsent
+        enter(Dragging{std::move(window), grabOffset});  // the held press is dropped unsent
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         lookup_.moveWindow(dragging->window.element, event.location() - dragging->grabOffset, clock_.now());
@@ -140,7 +142,7 @@ Event* DragController::release(Event& event) {
         // It was a click: idle first, then the press and this release again,
         // marked so that they pass the tap on their way to the window.
         const auto press = std::move(pending->pressEvent);
-        state_ = Idle{};
+        enter(Idle{});
         replay(*press);
         replay(event);
         return nullptr;
@@ -153,10 +155,15 @@ Event* DragController::release(Event& event) {
             placement_.save(*frame);
             log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
         }
-        state_ = Idle{};
+        enter(Idle{});
         return nullptr;
     }
     return &event;
+}
+
+void DragController::enter(State state) {
+    state_ = std::move(state);
+    activity_.setHeld(!std::holds_alternative<Idle>(state_));
 }
 
 void DragController::replay(const Event& event) {

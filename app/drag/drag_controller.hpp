@@ -8,6 +8,7 @@
 
 #include "app/core/log.hpp"
 #include "app/core/platform.hpp"
+#include "app/pip/pip_activity.hpp"
 #include "app/pip/pip_hit_test.hpp"
 #include "app/pip/pip_lookup.hpp"
 #include "app/placement/placement.hpp"
@@ -37,7 +38,7 @@ public:
     // checks whether it may run again.
     static constexpr double kPermissionRecheckInterval = 2.0;
 
-    DragController(const Platform& platform, PiPLookup& lookup, Placement& placement, Log& log);
+    DragController(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, Placement& placement, Log& log);
     // The tap stays installed but is switched off: its callback must never
     // reach a controller that is gone.
     ~DragController();
@@ -66,11 +67,15 @@ private:
     Event* release(Event& event);
     // Posts a marked copy into the session; a copy that cannot be made is not posted.
     void replay(const Event& event);
+    // Every change of state goes through here: the activity tells the rest
+    // of the application whether the user holds a window.
+    void enter(State state);
 
     Clock& clock_;
     Accessibility& accessibility_;
     Events& events_;
     PiPLookup& lookup_;
+    PiPActivity& activity_;
     Placement& placement_;
     Log& log_;
     PiPHitTest hitTest_;

@@ -10,55 +10,119 @@ namespace floatmere {
 namespace {
 
 constexpr double kTickInterval = 1.0 / 120;
-constexpr double kWidthTolerance = 0.1;  // a window this much wider or narrower is another one
+// A window this much wider or narrower than at the start is another one.
+constexpr double kWidthTolerance = 0.1;
+// However the curve goes on, the glide ends after two seconds of ticks.
 constexpr int kTickLimit = 241;
+// The shown window has left its final frame once it is this far from it;
+// after this many ticks the glide takes over wherever it is.
+constexpr double kTakeOverStep = 2;
+constexpr int kTakeOverPatience = 10;
+// Shown this close to its final frame, and that this close to the target:
+// there is nothing to glide.
+constexpr double kNothingToDoRadius = 8;
+// How long an opening waits for the window server to show the window before
+// it gives up: 1.5 s, far beyond the system's own opening animation, and
+// soon enough that a late take-over still meets the tick limit. A window
+// never listed would otherwise keep the timer running for ever.
+constexpr int kShowPatience = 180;
 
 }  // namespace
 
-struct PiPGlide::Move {
-    AXElementRef element;
-    double width;
-    Point start;  // centre
-    Point target;
-    Point half;
-    bool soft;
-    double startTime;
-    Done done;
+struct PiPGlide::Motion {
+    explicit Motion(Request r)
+        : request(std::move(r)),
+          width(request.frame.width()),
+          half{request.frame.width() / 2, request.frame.height() / 2},
+          targetCenter(request.target + half),
+          phase(request.opening ? Phase::waitingToBeShown : Phase::gliding),
+          start(request.frame.center()) {}
+
+    const Request request;
+    const double width;
+    const Point half;
+    const Point targetCenter;
+
+    Phase phase;
     int ticks = 0;
+    Point start;   // centre where the glide begins
+    Point offset;  // shown minus accessibility frame at the take-over
+    double startTime = 0;
+    std::shared_ptr<Timer> timer;
 };
 
-PiPGlide::PiPGlide(Clock& clock, PiPLookup& lookup, std::function<bool()> userHolds)
-    : clock_(clock), lookup_(lookup), userHolds_(std::move(userHolds)) {}
+PiPGlide::PiPGlide(Clock& clock, WindowServer& windowServer, PiPLookup& lookup, PiPActivity& activity)
+    : clock_(clock), windowServer_(windowServer), lookup_(lookup), activity_(activity) {}
 
 PiPGlide::~PiPGlide() {
-    if (timer_) timer_->invalidate();
+    if (current_) current_->timer->invalidate();
 }
 
-void PiPGlide::start(const PiPWindow& window, Point target, bool soft, Done done) {
-    if (timer_) timer_->invalidate();
-    const Point half{window.frame.width() / 2, window.frame.height() / 2};
-    auto move = std::make_shared<Move>(Move{window.element, window.frame.width(), window.frame.center(), target, half,
-                                            soft, clock_.now(), std::move(done)});
-    timer_ = clock_.scheduleRepeating(kTickInterval, [this, move](Timer& timer) { tick(*move, timer); });
+PiPGlide::Phase PiPGlide::phase() const { return current_ ? current_->phase : Phase::idle; }
+
+void PiPGlide::start(Request request) {
+    stop();
+    auto motion = std::make_shared<Motion>(std::move(request));
+    motion->startTime = clock_.now();
+    current_ = motion;
+    activity_.setOpening(motion->request.opening);
+    // The block holds the motion; the engine outlives every timer it starts
+    // (its destructor invalidates the last one).
+    motion->timer = clock_.scheduleRepeating(kTickInterval, [this, weak = std::weak_ptr<Motion>(motion)](Timer&) {
+        if (const auto m = weak.lock()) tick(*m);
+    });
 }
 
-void PiPGlide::tick(Move& m, Timer& timer) {
+void PiPGlide::stop() {
+    if (current_) end(*current_, Outcome::stopped);
+}
+
+void PiPGlide::end(Motion& m, Outcome outcome, const std::optional<Rect>& placed) {
+    m.timer->invalidate();
+    const auto keep = current_;  // the motion lives through its end's report
+    current_ = nullptr;
+    activity_.setOpening(false);
+    if (m.request.ended) m.request.ended(outcome, m.ticks, placed);
+}
+
+void PiPGlide::tick(Motion& m) {
     ++m.ticks;
-    const auto frame = lookup_.axFrame(m.element);
-    // Closed, resized, or taken in hand by the user: the window stays where it is.
-    if (!frame || !(std::abs(frame->width() - m.width) < kWidthTolerance * m.width) || userHolds_()) {
-        timer.invalidate();
-        return;
-    }
-    const double elapsed = clock_.now() - m.startTime;
-    const Point c = Easing::center(m.start, m.target + m.half, Point{}, elapsed, m.soft);
-    lookup_.moveWindow(m.element, c - m.half, clock_.now());
-    if (Easing::goesOn(elapsed, m.soft) && m.ticks < kTickLimit) return;
 
-    timer.invalidate();
-    lookup_.moveWindow(m.element, m.target, clock_.now());
-    const Done done = std::move(m.done);
-    if (done) done(lookup_.axFrame(m.element));
+    // Only the width tells whether the window is still the one to glide: one read.
+    const auto size = lookup_.axSize(m.request.element);
+    if (!size || !(std::abs(size->width - m.width) < kWidthTolerance * m.width)) return end(m, Outcome::lost);
+    if (m.request.yieldsToUser && activity_.held()) return end(m, Outcome::stopped);
+
+    if (m.phase == Phase::waitingToBeShown) {
+        const auto windows = m.request.agent ? windowServer_.onScreenWindows() : std::nullopt;
+        const auto shown = windows ? PiPLookup::largestShown(*windows, *m.request.agent) : std::nullopt;
+        if (!shown) {
+            if (m.ticks < kShowPatience) return;
+            return end(m, Outcome::notShown);
+        }
+        const Point expected = m.request.frame.center();
+        const Point d{shown->midX() - expected.x, shown->midY() - expected.y};
+        // The shown window has not left its final frame yet.
+        if (std::abs(d.x) < kTakeOverStep && std::abs(d.y) < kTakeOverStep && m.ticks < kTakeOverPatience) return;
+        m.start = shown->center();
+        m.offset = d;
+        m.startTime = clock_.now();
+        m.phase = Phase::gliding;
+        if (m.request.tookOver) m.request.tookOver(*shown, d, m.ticks);
+        const Point still = m.targetCenter - m.start;
+        if (std::hypot(d.x, d.y) < kNothingToDoRadius && std::hypot(still.x, still.y) < kNothingToDoRadius)
+            return end(m, Outcome::nothingToDo);
+    }
+
+    const double elapsed = clock_.now() - m.startTime;
+    const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
+    lookup_.moveWindow(m.request.element, c - m.half, clock_.now());
+    if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) return;
+
+    lookup_.moveWindow(m.request.element, m.request.target, clock_.now());
+    // Where it went, with the size this tick read.
+    const auto placed = lookup_.axPosition(m.request.element);
+    end(m, Outcome::arrived, placed ? std::optional<Rect>(Rect(*placed, *size)) : std::nullopt);
 }
 
 }  // namespace floatmere

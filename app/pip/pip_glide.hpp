@@ -1,40 +1,84 @@
 #pragma once
-// Glides an open PiP window from where it is to a new position, along the
-// opening animation's curves: the soft ease-out or the spring. One glide at a
-// time; the next one stops the one under way where it is.
+// The one motion engine for PiP windows: it glides a window to a new
+// top-left corner along the soft ease-out or the spring, one tick each
+// 1/120 s. Every move Floatmere makes on its own goes through it: the
+// opening animation, the glide after a display change and "Bring PiP Here".
+//
+// A glide goes through explicit phases:
+// - waiting to be shown (openings only): the window is new, the window
+//   server still plays the system's opening animation; the glide waits until
+//   the shown window leaves its final frame, or a few ticks, and takes over
+//   from where it is shown, taking the difference off along the spring;
+// - gliding: each tick reads the window's width (still the same window?)
+//   and writes the next position; the last tick writes the target exactly
+//   and reads back where the window went;
+// - ended, with an outcome.
+// One glide at a time: starting one stops the one under way where it is.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/core/platform.hpp"
+#include "app/pip/pip_activity.hpp"
 #include "app/pip/pip_lookup.hpp"
 
 namespace floatmere {
 
 class PiPGlide {
 public:
-    // Told with the frame read back once the window is on its target (none
-    // when it cannot be read); not told when the glide stops before.
-    using Done = std::function<void(const std::optional<Rect>& placed)>;
+    enum class Phase { idle, waitingToBeShown, gliding };
+    enum class Outcome {
+        arrived,      // on its target
+        nothingToDo,  // shown where it belongs already
+        lost,         // closed, or resized into another window
+        notShown,     // the window server never showed it
+        stopped,      // by the user's hand or by the next glide
+    };
 
-    // `userHolds` says whether the user has the window in hand (a press or a
-    // drag): the glide then stops where it is and leaves the window to them.
-    PiPGlide(Clock& clock, PiPLookup& lookup, std::function<bool()> userHolds);
+    struct Request {
+        AXElementRef element;
+        // Where the window is; for an opening, the final frame the system
+        // opens it at.
+        Rect frame;
+        Point target;  // top-left corner
+        bool soft = true;
+        // An opening: wait to be shown by the agent process `agent` and
+        // take over from the system's animation.
+        bool opening = false;
+        std::optional<std::int32_t> agent;
+        // Stop where it is when the user takes a PiP window in hand.
+        bool yieldsToUser = false;
+        // Told once, when an opening takes over: the frame shown, the offset
+        // to take off and the tick.
+        std::function<void(const Rect& shown, Point offset, int ticks)> tookOver;
+        // Told once, when the glide ends; `placed` is the frame read back on
+        // arrival (none when it cannot be read, or on any other outcome).
+        std::function<void(Outcome outcome, int ticks, const std::optional<Rect>& placed)> ended;
+    };
+
+    PiPGlide(Clock& clock, WindowServer& windowServer, PiPLookup& lookup, PiPActivity& activity);
+    // Stops the glide under way; its end is not told.
     ~PiPGlide();
     PiPGlide(const PiPGlide&) = delete;
     PiPGlide& operator=(const PiPGlide&) = delete;
 
-    // Glides `window` until its top-left corner is on `target`; returns at once.
-    void start(const PiPWindow& window, Point target, bool soft, Done done);
+    // Starts gliding; returns at once.
+    void start(Request request);
+    // Stops the glide under way where the window is.
+    void stop();
+    Phase phase() const;
 
 private:
-    struct Move;
-    void tick(Move& move, Timer& timer);
+    struct Motion;
+    void tick(Motion& motion);
+    void end(Motion& motion, Outcome outcome, const std::optional<Rect>& placed = std::nullopt);
 
     Clock& clock_;
+    WindowServer& windowServer_;
     PiPLookup& lookup_;
-    std::function<bool()> userHolds_;
-    std::shared_ptr<Timer> timer_;
+    PiPActivity& activity_;
+    std::shared_ptr<Motion> current_;
 };
 
 }  // namespace floatmere

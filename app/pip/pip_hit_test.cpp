@@ -1,61 +1,31 @@
 #include "app/pip/pip_hit_test.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <unordered_set>
 
 namespace floatmere {
 
-namespace {
-
-std::optional<std::int32_t> processIdentifier(const PlistValue& value) {
-    const auto n = value.integerValue();
-    if (!n || *n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*n);
-}
-
-}  // namespace
-
-std::optional<std::vector<PiPHitTest::Listed>> PiPHitTest::windowList() {
-    const auto info = windowServer_.copyOnScreenWindowInfo();
-    const PlistArray* windows = info ? info->arrayValue() : nullptr;
-    if (!windows) return std::nullopt;
-    std::vector<Listed> listed;
-    for (const auto& window : *windows) {
-        const auto* entries = window.dictionaryValue();
-        if (!entries) continue;
-        const auto number = entries->find("kCGWindowNumber");
-        const auto owner = entries->find("kCGWindowOwnerPID");
-        if (number == entries->end() || owner == entries->end()) continue;
-        const auto n = number->second.integerValue();
-        const auto pid = processIdentifier(owner->second);
-        if (n && pid) listed.push_back(Listed{*n, *pid});
-    }
-    return listed;
-}
-
 void PiPHitTest::learnWindows() {
-    const auto listed = windowList();
+    const auto listed = windowServer_.onScreenWindows();
     if (!listed) return;
     agentPID_ = lookup_.pipAgentPID();
     note(*listed, true);
 }
 
 PiPHitTest::Classified PiPHitTest::classify(std::int64_t number) {
-    const auto listed = windowList();
+    const auto listed = windowServer_.onScreenWindows();
     if (!listed) return Classified::unknown;
     const auto entry =
-        std::find_if(listed->begin(), listed->end(), [number](const Listed& w) { return w.number == number; });
+        std::find_if(listed->begin(), listed->end(), [number](const WindowInfo& w) { return w.number == number; });
     if (entry == listed->end()) return Classified::unknown;
     // An owner that is not the agent as last known may be the agent started again.
-    const bool ask = !agentPID_ || entry->owner != *agentPID_;
+    const bool ask = !agentPID_ || entry->ownerPID != *agentPID_;
     if (ask) agentPID_ = lookup_.pipAgentPID();
     note(*listed, ask);
     return ask ? Classified::withRegistry : Classified::withoutRegistry;
 }
 
-void PiPHitTest::note(const std::vector<Listed>& listed, bool registryAsked) {
+void PiPHitTest::note(const std::vector<WindowInfo>& listed, bool registryAsked) {
     // Windows no longer listed are forgotten: closed, or hidden and asked
     // about again should a press land on them.
     std::unordered_set<std::int64_t> onScreen;
@@ -63,8 +33,8 @@ void PiPHitTest::note(const std::vector<Listed>& listed, bool registryAsked) {
     std::erase_if(windows_, [&](const auto& entry) { return !onScreen.contains(entry.first); });
     for (const auto& w : listed) {
         if (windows_.contains(w.number)) continue;
-        const bool agent = agentPID_ && w.owner == *agentPID_;
-        if (agent || registryAsked) windows_.emplace(w.number, Known{w.owner, agent, nullptr});
+        const bool agent = agentPID_ && w.ownerPID == *agentPID_;
+        if (agent || registryAsked) windows_.emplace(w.number, Known{w.ownerPID, agent, nullptr});
     }
 }
 

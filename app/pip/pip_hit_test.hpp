@@ -53,14 +53,6 @@ private:
         AXElementRef element;
         std::int32_t pid = 0;
     };
-    struct Listed {
-        std::int64_t number = 0;
-        std::int32_t owner = 0;
-    };
-
-    // The numbers and owners of the windows on screen; none when the window
-    // server does not answer with a list.
-    std::optional<std::vector<Listed>> windowList();
     enum class Classified { unknown, withoutRegistry, withRegistry };
     // Reads the list to learn the owner of `number`: `unknown` when that cannot be
     // told (no list, or the window has gone since the event), else whether
@@ -68,7 +60,7 @@ private:
     Classified classify(std::int64_t number);
     // Remembers the listed windows. Only with an owner known to be the agent's
     // or not (`registryAsked`) does a window's owner settle what it is.
-    void note(const std::vector<Listed>& listed, bool registryAsked);
+    void note(const std::vector<WindowInfo>& listed, bool registryAsked);
     // `registryAsked`: the agent's process id was just asked for.
     std::optional<PiPWindow> agentWindowAt(Known& window, Point at, bool registryAsked);
     // `element` is the agent's element of `window`, and of no other.

@@ -4,15 +4,17 @@
 
 namespace floatmere {
 
-double lastOwnMove = kDistantPast;
-
-namespace {
-constexpr double kMinimumWidth = 60;
-constexpr double kMinimumHeight = 40;
-}  // namespace
-
 bool PiPLookup::isPiPFrame(const Rect& frame) {
     return frame.width() > kMinimumWidth && frame.height() > kMinimumHeight;
+}
+
+std::optional<Rect> PiPLookup::largestShown(const std::vector<WindowInfo>& windows, std::int32_t owner) {
+    std::optional<Rect> best;
+    for (const auto& w : windows) {
+        if (w.ownerPID != owner || !(w.bounds.width() > kMinimumWidth)) continue;
+        if (!best || w.bounds.width() * w.bounds.height() > best->width() * best->height()) best = w.bounds;
+    }
+    return best;
 }
 
 std::optional<std::int32_t> PiPLookup::pipAgentPID() const {
@@ -67,7 +69,7 @@ std::optional<PiPWindow> PiPLookup::pipWindow(Point at, std::int32_t pid) const 
 }
 
 void PiPLookup::moveWindow(const AXElementRef& element, Point origin, double now) const {
-    lastOwnMove = now;
+    activity_.ownMove(now);
     if (const auto value = accessibility_.createPointValue(origin))
         accessibility_.setAttributeValue(element, "AXPosition", *value);
 }

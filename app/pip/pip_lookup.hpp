@@ -4,9 +4,11 @@
 // under a new process id at any time.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/core/log.hpp"
 #include "app/core/platform.hpp"
+#include "app/pip/pip_activity.hpp"
 
 namespace floatmere {
 
@@ -18,18 +20,21 @@ struct PiPWindow {
     Rect frame;  // snapshot at lookup time
 };
 
-// When the application itself last moved a PiP window. Every own position
-// write stamps it just before the write; the opening watcher reads it to tell
-// its own moves from the agent's. Main thread only.
-extern double lastOwnMove;
-
 class PiPLookup {
 public:
-    PiPLookup(const Workspace& workspace, Accessibility& accessibility, Log& log)
-        : workspace_(workspace), accessibility_(accessibility), log_(log) {}
+    // A PiP window is wider and taller than these; anything narrower is a
+    // control or a shadow of the agent's.
+    static constexpr double kMinimumWidth = 60;
+    static constexpr double kMinimumHeight = 40;
 
-    // Wide and tall enough for a PiP window: wider than 60 and taller than 40.
+    PiPLookup(const Workspace& workspace, Accessibility& accessibility, PiPActivity& activity, Log& log)
+        : workspace_(workspace), accessibility_(accessibility), activity_(activity), log_(log) {}
+
+    // Wide and tall enough for a PiP window.
     static bool isPiPFrame(const Rect& frame);
+    // The largest of the windows of process `owner` in a window list that is
+    // wider than kMinimumWidth: where the window server shows a PiP window.
+    static std::optional<Rect> largestShown(const std::vector<WindowInfo>& windows, std::int32_t owner);
 
     std::optional<std::int32_t> pipAgentPID() const;
     // Position and size of an element; none when either read fails.
@@ -42,8 +47,8 @@ public:
     std::optional<PiPWindow> pipWindow(Point at) const;
     // The same among the windows of the agent process `pid`.
     std::optional<PiPWindow> pipWindow(Point at, std::int32_t pid) const;
-    // The application's own move of a PiP window: stamps `lastOwnMove` with
-    // `now`, then sets the window's top-left corner. Nothing is written when
+    // The application's own move of a PiP window: stamps the activity's last
+    // own move with `now`, then sets the window's top-left corner. Nothing is written when
     // the position value cannot be made; the stamp stays.
     void moveWindow(const AXElementRef& element, Point origin, double now) const;
     // The agent's first window, in its window list's order, that is wider
@@ -54,6 +59,7 @@ public:
 private:
     const Workspace& workspace_;
     Accessibility& accessibility_;
+    PiPActivity& activity_;
     Log& log_;
 };
 

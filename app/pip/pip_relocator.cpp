@@ -20,16 +20,16 @@ bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < kSa
 
 }  // namespace
 
-PiPRelocator::PiPRelocator(const Platform& platform, PiPLookup& lookup, Placement& placement, Log& log,
-                           std::function<bool()> windowBusy)
+PiPRelocator::PiPRelocator(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
+                           Placement& placement, Log& log)
     : clock_(platform.clock),
       screens_(platform.screens),
       events_(platform.events),
       lookup_(lookup),
+      activity_(activity),
+      glide_(glide),
       placement_(placement),
-      log_(log),
-      windowBusy_(windowBusy),
-      glide_(platform.clock, lookup, std::move(windowBusy)) {}
+      log_(log) {}
 
 void PiPRelocator::start() {
     knownSetup_ = DisplaySetup::key(screens_.screens());
@@ -52,7 +52,7 @@ void PiPRelocator::settle(int change) {
     const std::string setup = DisplaySetup::key(screens);
     if (setup == knownSetup_) return;
     // The user's drag, or the opening, ends first; then the window is looked at.
-    if (windowBusy_()) {
+    if (activity_.placingOrHeld()) {
         clock_.after(kSettleTime, [weak = weak_from_this(), change] {
             if (const auto self = weak.lock()) self->settle(change);
         });
@@ -82,7 +82,7 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens) {
     }
     if (samePlace(target, frame.origin)) return;
     log_.write("displays changed, PiP at " + LogFormat::rect(frame) + why + ", target " + LogFormat::point(target));
-    glide_.start(*window, target, placement_.softOpening(), nullptr);
+    glide_.start(glideRequest(*window, target, nullptr));
 }
 
 void PiPRelocator::bringHere() {
@@ -106,7 +106,24 @@ void PiPRelocator::bringHere() {
         remember(window->frame);
         return;
     }
-    glide_.start(*window, target, placement_.softOpening(), std::move(remember));
+    glide_.start(glideRequest(*window, target, std::move(remember)));
+}
+
+PiPGlide::Request PiPRelocator::glideRequest(const PiPWindow& window, Point target,
+                                             std::function<void(const std::optional<Rect>&)> arrived) const {
+    PiPGlide::Request request;
+    request.element = window.element;
+    request.frame = window.frame;
+    request.target = target;
+    request.soft = placement_.softOpening();
+    // The user's hand stops it where the window is.
+    request.yieldsToUser = true;
+    if (arrived)
+        request.ended = [arrived = std::move(arrived)](PiPGlide::Outcome outcome, int,
+                                                       const std::optional<Rect>& placed) {
+            if (outcome == PiPGlide::Outcome::arrived) arrived(placed);
+        };
+    return request;
 }
 
 }  // namespace floatmere

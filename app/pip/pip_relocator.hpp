@@ -9,13 +9,16 @@
 // every visible frame glides into the nearest one. A window that is fine
 // where it is stays put.
 //
-// Owned through a shared_ptr: the delayed checks hold it weakly.
+// Owned through a shared_ptr: the delayed checks and the glide's report
+// hold it weakly.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/core/log.hpp"
 #include "app/core/platform.hpp"
+#include "app/pip/pip_activity.hpp"
 #include "app/pip/pip_glide.hpp"
 #include "app/pip/pip_lookup.hpp"
 #include "app/placement/placement.hpp"
@@ -27,10 +30,8 @@ public:
     // How long the display setup must stay the same before the window moves.
     static constexpr double kSettleTime = 0.5;
 
-    // `windowBusy` says whether the window is the user's or the opening
-    // animation's to move just now: a press or a drag, or an opening glide.
-    PiPRelocator(const Platform& platform, PiPLookup& lookup, Placement& placement, Log& log,
-                 std::function<bool()> windowBusy);
+    PiPRelocator(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
+                 Placement& placement, Log& log);
     PiPRelocator(const PiPRelocator&) = delete;
     PiPRelocator& operator=(const PiPRelocator&) = delete;
 
@@ -47,16 +48,20 @@ private:
     void screensChanged();
     void settle(int change);
     void relocate(const std::vector<Screen>& screens);
+    // A glide of the window to `target` at the opening's pace; `arrived` is
+    // told the frame read back once it is there.
+    PiPGlide::Request glideRequest(const PiPWindow& window, Point target,
+                                   std::function<void(const std::optional<Rect>&)> arrived) const;
 
     Clock& clock_;
     Screens& screens_;
     const Events& events_;
     PiPLookup& lookup_;
+    PiPActivity& activity_;
+    PiPGlide& glide_;
     Placement& placement_;
     Log& log_;
-    std::function<bool()> windowBusy_;
 
-    PiPGlide glide_;
     Subscription changes_;
     int change_ = 0;          // counts the notices; only the last one's check acts
     std::string knownSetup_;  // the setup the window was last checked against

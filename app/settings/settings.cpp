@@ -1,42 +1,10 @@
 #include "app/settings/settings.hpp"
-
-#include <optional>
-#include <stdexcept>
+#include "app/core/identity.hpp"
 
 namespace floatmere {
 
-namespace {
-
-// The process-wide model and the services it is created from.
-struct SharedModel {
-    std::optional<Platform> services;
-    std::shared_ptr<Settings> instance;
-};
-
-SharedModel& sharedModel() {
-    static SharedModel model;
-    return model;
-}
-
-}  // namespace
-
 std::shared_ptr<Settings> Settings::make(const Platform& platform) {
     return std::make_shared<Settings>(Passkey{}, platform);
-}
-
-void Settings::useServices(const Platform& platform) {
-    auto& model = sharedModel();
-    model.instance.reset();
-    model.services.emplace(platform);
-}
-
-const std::shared_ptr<Settings>& Settings::shared() {
-    auto& model = sharedModel();
-    if (!model.instance) {
-        if (!model.services) throw std::logic_error("Settings::shared() used before Settings::useServices()");
-        model.instance = make(*model.services);
-    }
-    return model.instance;
 }
 
 Settings::Settings(Passkey, const Platform& platform)
@@ -114,11 +82,12 @@ void Settings::setExtensionEnabled(bool value) {
 
 void Settings::refreshExtensionState() {
     // The query keeps the model alive until its answer has been applied.
-    safariExtensions_.getState(kExtensionIdentifier, [self = shared_from_this()](std::optional<ExtensionState> state,
-                                                                                 std::optional<std::string>) {
-        const bool enabled = state && state->isEnabled;
-        self->clock_.post([self, enabled] { self->setExtensionEnabled(enabled); });
-    });
+    safariExtensions_.getState(
+        Identity::kExtensionIdentifier,
+        [self = shared_from_this()](std::optional<ExtensionState> state, std::optional<std::string>) {
+            const bool enabled = state && state->isEnabled;
+            self->clock_.post([self, enabled] { self->setExtensionEnabled(enabled); });
+        });
 }
 
 }  // namespace floatmere

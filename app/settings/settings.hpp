@@ -1,5 +1,5 @@
 #pragma once
-// The application's one settings model: five options the user switches and
+// The application's settings model: five options the user switches and
 // two status flags the application refreshes from the system. Options are
 // persisted as they are written; observers hear of every write before it
 // happens, the shell after it has been persisted.
@@ -14,21 +14,14 @@
 
 namespace floatmere {
 
-inline constexpr const char* kExtensionIdentifier = "com.quenwick.Floatmere.Extension";
-
 class Settings : public std::enable_shared_from_this<Settings> {
     struct Passkey {};
 
 public:
     // A model on these services; its creation reads every initial value.
-    // Always shared: a pending extension-state query keeps it alive.
+    // Always shared: a pending extension-state query keeps it alive. The
+    // entry point makes the process's one model and hands it down.
     static std::shared_ptr<Settings> make(const Platform& platform);
-
-    // The process-wide model. The entry point names the services at process
-    // start, which also forgets a model of an earlier run in this address
-    // space; the first call of shared() afterwards creates the model.
-    static void useServices(const Platform& platform);
-    static const std::shared_ptr<Settings>& shared();
 
     Settings(Passkey, const Platform& platform);
     Settings(const Settings&) = delete;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <variant>
 
+#include "app/core/identity.hpp"
 #include "app/shell/settings_view.hpp"
 
 namespace floatmere {
@@ -34,25 +34,21 @@ bool storedFlag(const PreferencesDomain& defaults, const char* key) {
 
 }  // namespace
 
-std::shared_ptr<AppDelegate> AppDelegate::make(const Platform& platform, std::shared_ptr<Settings> settings) {
-    return std::make_shared<AppDelegate>(Passkey{}, platform, std::move(settings));
+std::shared_ptr<AppDelegate> AppDelegate::make(const Platform& platform, std::shared_ptr<Settings> settings,
+                                               PiPActivity& activity) {
+    return std::make_shared<AppDelegate>(Passkey{}, platform, std::move(settings), activity);
 }
 
-AppDelegate::AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings)
+AppDelegate::AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings, PiPActivity& activity)
     : platform_(platform),
+      activity_(activity),
       log_(platform_.clock, platform_.environment),
-      lookup_(platform_.workspace, platform_.accessibility, log_),
+      lookup_(platform_.workspace, platform_.accessibility, activity_, log_),
       placement_(platform_.preferences.standard(), platform_.screens),
-      controller_(platform_, lookup_, placement_, log_),
-      watcher_(std::make_shared<OpenWatcher>(platform_, lookup_, placement_, log_)),
-      // The window is not moved under the user's hand, nor while it opens.
-      relocator_(std::make_shared<PiPRelocator>(platform_, lookup_, placement_, log_,
-                                                [this] {
-                                                    const auto& opening = watcher_->current();
-                                                    return !std::holds_alternative<DragController::Idle>(
-                                                               controller_.state()) ||
-                                                           (opening && opening->isValid());
-                                                })),
+      glide_(platform_.clock, platform_.windowServer, lookup_, activity_),
+      controller_(platform_, lookup_, activity_, placement_, log_),
+      watcher_(std::make_shared<OpenWatcher>(platform_, lookup_, activity_, glide_, placement_, log_)),
+      relocator_(std::make_shared<PiPRelocator>(platform_, lookup_, activity_, glide_, placement_, log_)),
       settings_(std::move(settings)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -160,7 +156,7 @@ void AppDelegate::showSettings() {
             settings_, application.applicationIconName(),
             SettingsView::Services{platform_.workspace, platform_.safariExtensions, application, log_});
         settingsWindow_ = application.windowWithContent(std::move(view));
-        settingsWindow_->setTitle("Safari Floatmere Settings");
+        settingsWindow_->setTitle(Identity::kSettingsWindowTitle);
         settingsWindow_->setStyleMask(StyleMask::titled | StyleMask::closable);
         // Closing only hides it: the same window comes back where it was left.
         settingsWindow_->setReleasedWhenClosed(false);

@@ -1,8 +1,8 @@
 #pragma once
 // The application delegate: owns the drag controller, the opening watcher,
-// the status item and the settings window for the life of the process,
-// obtains the Accessibility permission and applies the settings whenever one
-// of them changes.
+// the glide, the status item and the settings window for the life of the
+// process, obtains the Accessibility permission and applies the settings
+// whenever one of them changes.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +11,8 @@
 #include "app/core/platform.hpp"
 #include "app/drag/drag_controller.hpp"
 #include "app/pip/open_watcher.hpp"
+#include "app/pip/pip_activity.hpp"
+#include "app/pip/pip_glide.hpp"
 #include "app/pip/pip_lookup.hpp"
 #include "app/pip/pip_relocator.hpp"
 #include "app/placement/placement.hpp"
@@ -24,10 +26,13 @@ class AppDelegate final : public ApplicationDelegate,
     struct Passkey {};
 
 public:
-    // Always shared: timers and observers hold the delegate weakly.
-    static std::shared_ptr<AppDelegate> make(const Platform& platform, std::shared_ptr<Settings> settings);
+    // Always shared: timers and observers hold the delegate weakly. The
+    // settings model and the activity are the process's, made by the entry
+    // point.
+    static std::shared_ptr<AppDelegate> make(const Platform& platform, std::shared_ptr<Settings> settings,
+                                             PiPActivity& activity);
 
-    AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings);
+    AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings, PiPActivity& activity);
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -53,9 +58,11 @@ private:
 
     // Copied: the objects below keep references to it.
     const Platform platform_;
+    PiPActivity& activity_;
     Log log_;
     PiPLookup lookup_;
     Placement placement_;
+    PiPGlide glide_;
 
     DragController controller_;
     std::shared_ptr<OpenWatcher> watcher_;

@@ -1,19 +1,19 @@
 #include "app/shell/entry_point.hpp"
 
-#include "app/pip/pip_lookup.hpp"
+#include "app/pip/pip_activity.hpp"
 #include "app/settings/settings.hpp"
 #include "app/shell/app_delegate.hpp"
 
 namespace floatmere {
 
 int runFloatmere(const Platform& platform) {
-    // A process starts with nothing of an earlier run: no own move yet, and
-    // the settings model is created afresh on first use from these services.
-    lastOwnMove = kDistantPast;
-    Settings::useServices(platform);
+    // A process starts with nothing of an earlier run: the settings model
+    // reads what is stored, and no PiP window has been moved or held yet.
+    PiPActivity activity;
+    const auto settings = Settings::make(platform);
 
     Application& application = platform.application;
-    const auto delegate = AppDelegate::make(platform, Settings::shared());
+    const auto delegate = AppDelegate::make(platform, settings, activity);
     application.setDelegate(delegate.get());
     application.setActivationPolicy(ActivationPolicy::accessory);
     application.run();

@@ -1,4 +1,5 @@
 #include "app/shell/settings_view.hpp"
+#include "app/core/identity.hpp"
 
 #include <utility>
 
@@ -162,7 +163,7 @@ ViewNode SettingsView::extensionCard() const {
                          std::move(texts),
                          // Only a later state query changes the card; an error is dropped.
                          button("Safari Settings…", [&safari] {
-                             safari.showPreferences(kExtensionIdentifier, [](std::optional<std::string>) {});
+                             safari.showPreferences(Identity::kExtensionIdentifier, [](std::optional<std::string>) {});
                          })}));
 }
 

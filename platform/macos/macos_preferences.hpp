@@ -11,7 +11,6 @@ public:
     ~MacPreferences() override;
 
     PreferencesDomain& standard() override;
-    std::shared_ptr<PreferencesDomain> suite(const std::string& name) override;
 
     // The suite of an application group; none when it cannot be opened.
     static std::shared_ptr<PreferencesDomain> suiteNamed(const std::string& name);

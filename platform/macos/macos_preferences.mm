@@ -44,8 +44,6 @@ MacPreferences::~MacPreferences() = default;
 
 PreferencesDomain& MacPreferences::standard() { return *standard_; }
 
-std::shared_ptr<PreferencesDomain> MacPreferences::suite(const std::string& name) { return suiteNamed(name); }
-
 std::shared_ptr<PreferencesDomain> MacPreferences::suiteNamed(const std::string& name) {
     NSUserDefaults* defaults = [[NSUserDefaults alloc] initWithSuiteName:toNSString(name)];
     if (!defaults) return nullptr;

@@ -6,7 +6,7 @@ namespace floatmere::macos {
 
 class MacWindowServer final : public WindowServer {
 public:
-    std::optional<PlistValue> copyOnScreenWindowInfo() override;
+    std::optional<std::vector<WindowInfo>> onScreenWindows() override;
 };
 
 }  // namespace floatmere::macos

@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "app/core/identity.hpp"
 #include "app/core/platform.hpp"
 
 namespace floatmere::sim {
 
-inline constexpr const char* kAppBundleIdentifier = "com.quenwick.Floatmere";
-inline constexpr const char* kAppGroup = "QX4TR8WM2K.com.quenwick.Floatmere";
+// The application whose preferences this desktop keeps, and its group.
+inline constexpr const char* kAppBundleIdentifier = Identity::kBundleIdentifier;
+inline constexpr const char* kAppGroup = Identity::kAppGroup;
 
 class SimPreferencesDomain final : public PreferencesDomain {
 public:
@@ -39,7 +41,9 @@ public:
     explicit SimPreferences(std::string home);
 
     PreferencesDomain& standard() override { return standard_; }
-    std::shared_ptr<PreferencesDomain> suite(const std::string& name) override;
+    // An application-group suite by name, as the extension hosts open it;
+    // none for a group this application does not belong to.
+    std::shared_ptr<PreferencesDomain> suite(const std::string& name);
 
     SimPreferencesDomain& standardDomain() { return standard_; }
     SimPreferencesDomain& groupDomain();

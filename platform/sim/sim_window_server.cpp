@@ -4,31 +4,17 @@
 
 namespace floatmere::sim {
 
-namespace {
-
-PlistValue windowInfo(std::int32_t owner, std::int64_t number, const Rect& bounds) {
-    return PlistDictionary{
-        {"kCGWindowOwnerPID", PlistValue(static_cast<std::int64_t>(owner))},
-        {"kCGWindowNumber", PlistValue(number)},
-        {"kCGWindowBounds",
-         PlistDictionary{
-             {"X", bounds.minX()}, {"Y", bounds.minY()}, {"Width", bounds.width()}, {"Height", bounds.height()}}},
-    };
-}
-
-}  // namespace
-
-std::optional<PlistValue> SimWindowServer::copyOnScreenWindowInfo() {
+std::optional<std::vector<WindowInfo>> SimWindowServer::onScreenWindows() {
     ++queries;
     if (unavailable) return std::nullopt;
-    PlistArray list;
+    std::vector<WindowInfo> list;
     for (const auto* w : agent_.openWindowsFrontToBack())
-        if (const auto shown = agent_.shownFrame(*w)) list.push_back(windowInfo(w->pid, w->number, *shown));
+        if (const auto shown = agent_.shownFrame(*w)) list.push_back(WindowInfo{w->number, w->pid, *shown, kPiPLayer});
     const auto displays = screens_.inDisplaySpace();
     for (std::size_t i = 0; i < displays.size(); ++i)
-        list.push_back(
-            windowInfo(kDockPID, kDesktopWindowNumberBase + static_cast<std::int64_t>(i), displays[i].frame));
-    return PlistValue(std::move(list));
+        list.push_back(WindowInfo{kDesktopWindowNumberBase + static_cast<std::int64_t>(i), kDockPID, displays[i].frame,
+                                  kDesktopLayer});
+    return list;
 }
 
 std::int64_t SimWindowServer::windowNumberAt(Point p) const {

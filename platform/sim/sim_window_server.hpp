@@ -19,7 +19,12 @@ public:
 
     SimWindowServer(const SimAgent& agent, const SimScreens& screens) : agent_(agent), screens_(screens) {}
 
-    std::optional<PlistValue> copyOnScreenWindowInfo() override;
+    // The layers the list reports: a PiP window floats above ordinary
+    // windows; the desktop picture lies below everything.
+    static constexpr std::int32_t kPiPLayer = 3;
+    static constexpr std::int32_t kDesktopLayer = -2147483623;
+
+    std::optional<std::vector<WindowInfo>> onScreenWindows() override;
 
     // The number of the top-most window shown at a point (global display
     // space), as the window server puts it into a mouse event; 0 off every

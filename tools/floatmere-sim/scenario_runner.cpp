@@ -9,8 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "app/core/identity.hpp"
 #include "app/core/log_format.hpp"
-#include "app/pip/pip_lookup.hpp"
 #include "app/shell/entry_point.hpp"
 #include "lib/plist_json.hpp"
 #include "tools/floatmere-sim/desktop_picture.hpp"
@@ -22,8 +22,6 @@ namespace {
 
 // Print objects keep their keys in the order they are listed.
 using json = nlohmann::ordered_json;
-
-constexpr const char* kSettingsWindowTitle = "Safari Floatmere Settings";
 
 // Limits on what one run can make: a script beyond them is an error, not a
 // run that never ends or runs out of memory. An hour of waiting at a time
@@ -92,7 +90,7 @@ SimPreferencesDomain& ScenarioRunner::preferencesFor(const std::string& command)
 }
 
 SimUIWindow* ScenarioRunner::settingsWindow() const {
-    return appRunning_ ? desktop_.application.window(kSettingsWindowTitle) : nullptr;
+    return appRunning_ ? desktop_.application.window(Identity::kSettingsWindowTitle) : nullptr;
 }
 
 std::string ScenarioRunner::path(const std::string& file) const {
@@ -132,7 +130,7 @@ void ScenarioRunner::settle() {
     desktop_.clock.runDue();
     if (format_ != OutputFormat::text) return;
     // Log lines as the application writes them.
-    const std::string file = desktop_.home + "/Library/Logs/Floatmere.log";
+    const std::string file = desktop_.home + Identity::kLogFile;
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec || size < logEchoed_) {
@@ -423,7 +421,7 @@ void ScenarioRunner::ui(const ScriptLine& line) {
 
 std::vector<std::string> ScenarioRunner::logLines() const {
     std::vector<std::string> lines;
-    std::ifstream in(desktop_.home + "/Library/Logs/Floatmere.log", std::ios::binary);
+    std::ifstream in(desktop_.home + Identity::kLogFile, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;

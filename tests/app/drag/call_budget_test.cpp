@@ -31,10 +31,9 @@ constexpr Calls kPositionWrite{0, 1, 0, 0, 0};
 class CallBudgetTest : public ::testing::Test {
 protected:
     CallBudgetTest() {
-        lastOwnMove = kDistantPast;
         desktop.accessibility.trusted = true;
         desktop.preferences.standard().setObject("didShowWelcome", true);
-        delegate = AppDelegate::make(platform, Settings::make(platform));
+        delegate = AppDelegate::make(platform, Settings::make(platform), activity);
         desktop.application.setDelegate(delegate.get());
         delegate->applicationDidFinishLaunching();
         desktop.clock.runDue();
@@ -44,7 +43,6 @@ protected:
     ~CallBudgetTest() override {
         for (const auto& w : desktop.agent.windows()) desktop.agent.close(w.number);
         desktop.clock.advance(2);
-        lastOwnMove = kDistantPast;
     }
 
     // The agent opens a PiP window; its opening has run out 2 s later.
@@ -69,6 +67,7 @@ protected:
     test::TempHome home;
     sim::SimDesktop desktop{home.str()};
     Platform platform = desktop.platform();
+    PiPActivity activity;
     std::shared_ptr<AppDelegate> delegate;
 };
 

@@ -72,7 +72,7 @@ TEST_F(ControllerTest, PressesAreWithheldOnlyInsideTheEdgeBand) {
         {"outside every window", {50, 50}, false, false},
     };
     for (const auto& c : cases) {
-        DragController fresh(platform, lookup, placement, log);
+        DragController fresh(platform, lookup, activity, placement, log);
         const auto linesBefore = logMessages().size();
         auto e = event(down, c.at);
         const bool passed = fresh.handle(down, e) == &e;
@@ -139,7 +139,7 @@ TEST_F(ControllerTest, MovesBelowTheThresholdStayPending) {
 
 TEST_F(ControllerTest, ExactlyFourPointsStartTheDragAndThatEventAlreadyMovesTheWindow) {
     for (Point step : {Point{4, 0}, Point{0, -4}, Point{-4, 0}, Point{0, 4}}) {
-        DragController fresh(platform, lookup, placement, log);
+        DragController fresh(platform, lookup, activity, placement, log);
         const Point origin = frame().origin;
         const Point press{origin.x + 160, origin.y + 90};
         auto e = event(down, press);
@@ -151,7 +151,7 @@ TEST_F(ControllerTest, ExactlyFourPointsStartTheDragAndThatEventAlreadyMovesTheW
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->grabOffset, (Point{160, 90}));
         EXPECT_EQ(frame().origin, origin + step);
-        EXPECT_EQ(lastOwnMove, desktop.clock.now());
+        EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
         EXPECT_EQ(logMessages().back(), "drag started on PiP window at " + LogFormat::rect(Rect(origin, kFrame.size)));
         auto u = event(up, press + step);
         ASSERT_EQ(fresh.handle(up, u), nullptr);
@@ -164,14 +164,14 @@ TEST_F(ControllerTest, DragFollowsThePointerAndTheReleaseStoresTheCentre) {
         desktop.clock.advance(0.01);
         EXPECT_FALSE(passes(dragged, at));
         EXPECT_EQ(frame().origin, at - Point({50, 30}));
-        EXPECT_EQ(lastOwnMove, desktop.clock.now());
+        EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
     }
     EXPECT_EQ(desktop.accessibility.positionWrites, 4);
     desktop.clock.advance(0.01);
     EXPECT_FALSE(passes(up, {1260, 40}));
     EXPECT_TRUE(isIdle(controller));
     EXPECT_EQ(frame(), Rect(1210, 10, 320, 180));
-    EXPECT_EQ(lastOwnMove, desktop.clock.now());
+    EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{1370.0, 100.0}));
     EXPECT_EQ(logMessages().back(), "drag ended, PiP placed at (1210.0, 10.0, 320.0, 180.0)");
     const auto lines = logMessages();
@@ -190,7 +190,7 @@ TEST_F(ControllerTest, APointValueThatCannotBeMadeSkipsTheWriteButNotTheStamp) {
     EXPECT_FALSE(passes(dragged, {300, 300}));
     EXPECT_NE(dragging(controller), nullptr);
     EXPECT_EQ(frame(), kFrame);
-    EXPECT_EQ(lastOwnMove, desktop.clock.now());
+    EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
     // The release still reads the frame back and stores where the window is.
     EXPECT_FALSE(passes(up, {300, 300}));
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{260.0, 190.0}));
@@ -296,9 +296,10 @@ TEST_F(ControllerTest, AFrameThatCannotBeReadBackSavesNothing) {
         d.accessibility.trusted = true;
         auto p = d.platform();
         Log caseLog(p.clock, p.environment);
-        PiPLookup caseLookup(p.workspace, p.accessibility, caseLog);
+        PiPActivity caseActivity;
+        PiPLookup caseLookup(p.workspace, p.accessibility, caseActivity, caseLog);
         Placement casePlacement(p.preferences.standard(), p.screens);
-        DragController c2(p, caseLookup, casePlacement, caseLog);
+        DragController c2(p, caseLookup, caseActivity, casePlacement, caseLog);
         const int n = d.agent.open(kFrame, std::nullopt, 0);
         auto press = sim::SimEvent(down, {150, 130}, 0);
         auto move = sim::SimEvent(dragged, {250, 230}, 0);
@@ -413,7 +414,7 @@ TEST_F(ControllerTest, ANoticeWithThePermissionBackEndsTheCheck) {
 
 TEST_F(ControllerTest, AControllerThatIsGoneLeavesItsTapOff) {
     {
-        DragController scoped(platform, lookup, placement, log);
+        DragController scoped(platform, lookup, activity, placement, log);
         ASSERT_TRUE(scoped.start());
     }
     EXPECT_TRUE(desktop.events.hasTap());  // still installed in the run loop
@@ -425,7 +426,7 @@ TEST_F(ControllerTest, AControllerThatIsGoneLeavesItsTapOff) {
 
 TEST_F(ControllerTest, AControllerThatIsGoneChecksThePermissionNoMore) {
     {
-        DragController scoped(platform, lookup, placement, log);
+        DragController scoped(platform, lookup, activity, placement, log);
         ASSERT_TRUE(scoped.start());
         desktop.accessibility.trusted = false;
         desktop.events.disableTaps(EventType::tapDisabledByTimeout);

@@ -24,7 +24,6 @@ protected:
 
     DragFixture() {
         desktop.accessibility.trusted = true;
-        lastOwnMove = kDistantPast;
         window = desktop.agent.open(kFrame, std::nullopt, 0);
         desktop.clock.runDue();
     }
@@ -59,9 +58,10 @@ protected:
     sim::SimDesktop desktop{home.str()};
     Platform platform = desktop.platform();
     Log log{platform.clock, platform.environment};
-    PiPLookup lookup{platform.workspace, platform.accessibility, log};
+    PiPActivity activity;
+    PiPLookup lookup{platform.workspace, platform.accessibility, activity, log};
     Placement placement{platform.preferences.standard(), platform.screens};
-    DragController controller{platform, lookup, placement, log};
+    DragController controller{platform, lookup, activity, placement, log};
     int window = 0;
 };
 

@@ -27,8 +27,7 @@ TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
 
     EXPECT_EQ(watcher->pipSize(), (Size{480, 270}));
     EXPECT_TRUE(watcher->placing());
-    ASSERT_TRUE(watcher->current());
-    EXPECT_TRUE(watcher->current()->isValid());
+    EXPECT_TRUE(gliding());
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "PiP opened at (1100.0, 645.0, 480.0, 270.0), soft true, target (1100.0, 645.0)");
@@ -74,12 +73,12 @@ TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActed
         desktop.clock.advance(2.0);  // past any placing time
         ASSERT_FALSE(watcher->placing());
         // An echo of an own move sets lastEvent without being acted on.
-        lastOwnMove = desktop.clock.now();
+        activity.ownMove(desktop.clock.now());
         watcher->notification("AXWindowMoved", element(window));
         const size_t before = openedLines();
 
         desktop.clock.advance(c.sinceLastEvent);
-        lastOwnMove = c.sinceOwnMove ? desktop.clock.now() - *c.sinceOwnMove : kDistantPast;
+        activity.ownMove(c.sinceOwnMove ? desktop.clock.now() - *c.sinceOwnMove : kDistantPast);
         watcher->notification(c.name, element(window));
         EXPECT_EQ(openedLines(), before + (c.actedOn ? 1 : 0));
         EXPECT_EQ(watcher->lastEvent(), desktop.clock.now());
@@ -125,7 +124,7 @@ TEST_F(OpenWatcherTest, WindowsTooNarrowOrTooWideAreIgnored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line ? c.line : "silent");
         std::filesystem::remove(log.url());
-        auto fresh = std::make_shared<OpenWatcher>(platform, lookup, placement, log);
+        auto fresh = std::make_shared<OpenWatcher>(platform, lookup, activity, glide, placement, log);
         desktop.screens.set(c.screens);
         const int window = open(Rect({100, 100}, c.size));
         fresh->windowCreated(element(window));
@@ -182,7 +181,7 @@ TEST_F(OpenWatcherTest, WithoutSoftOpeningOnlyARememberedPositionIsUsed) {
     EXPECT_TRUE(logLines().empty());
     EXPECT_EQ(watcher->pipSize(), (Size{320, 180}));
     EXPECT_FALSE(watcher->placing());
-    EXPECT_FALSE(watcher->current());
+    EXPECT_FALSE(gliding());
 
     desktop.preferences.standard().setObject("lastCenter", PlistArray{1400.0, 40.0});
     watcher->windowCreated(element(window));

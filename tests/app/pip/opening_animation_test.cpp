@@ -54,7 +54,7 @@ TEST_F(OpeningAnimationTest, TakesOverWithoutAJumpAndEndsExactlyOnTheTarget) {
         EXPECT_NEAR(writes.front().time, started + kTick, 1e-5);
         EXPECT_EQ(writes.back().position, kTarget);
         EXPECT_EQ(frameOf(window), Rect(40, 60, 480, 270));
-        EXPECT_EQ(lastOwnMove, writes.back().time);
+        EXPECT_EQ(activity.lastOwnMove(), writes.back().time);
 
         // Soft: the first tick 0.9 s after the take-over. Spring: the first
         // tick at which the ratio is down to 0.01 (0.43058 s).
@@ -151,9 +151,9 @@ TEST_F(OpeningAnimationTest, GivesUpWhenTheWindowIsNotShownWithin180Ticks) {
     desktop.windowServer.unavailable = true;
     const int window = animate({-300, -200});
     untilTick(179);
-    EXPECT_TRUE(watcher->current()->isValid());
+    EXPECT_TRUE(gliding());
     untilTick(180);
-    EXPECT_FALSE(watcher->current()->isValid());
+    EXPECT_FALSE(gliding());
     desktop.windowServer.unavailable = false;
     desktop.clock.advance(2);
 
@@ -229,17 +229,17 @@ TEST_F(OpeningAnimationTest, NothingToDoWritesNothing) {
         SCOPED_TRACE(LogFormat::point(c.offset) + " to " + LogFormat::point(c.target));
         std::filesystem::remove(log.url());
         accessibility.writes.clear();
-        lastOwnMove = kDistantPast;
+        activity.ownMove(kDistantPast);
         const int window = animate(c.offset, c.target);
         desktop.clock.advance(2);
 
         const auto lines = animationLines();
         ASSERT_EQ(lines.size(), 3u);
-        EXPECT_FALSE(watcher->current()->isValid());
+        EXPECT_FALSE(gliding());
         if (c.nothingToDo) {
             EXPECT_EQ(lines[2], "opening: nothing to do");
             EXPECT_TRUE(accessibility.writes.empty());
-            EXPECT_EQ(lastOwnMove, kDistantPast);
+            EXPECT_EQ(activity.lastOwnMove(), kDistantPast);
             EXPECT_EQ(frameOf(window), kFinal);
         } else {
             EXPECT_TRUE(lines[2].starts_with(kOpeningDone));
@@ -287,7 +287,7 @@ TEST_F(OpeningAnimationTest, ClosedWindowAbortsAndTheTargetIsNeverWritten) {
     const auto lines = animationLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "opening aborted after 4 ticks: window closed or resized");
-    EXPECT_FALSE(watcher->current()->isValid());
+    EXPECT_FALSE(gliding());
 }
 
 TEST_F(OpeningAnimationTest, ASecondOpeningStopsTheFirstSilently) {
@@ -316,78 +316,11 @@ TEST_F(OpeningAnimationTest, PositionsThatCannotBeMadeAreSkippedButStillStamped)
     const int window = animate({-300, -200});
     desktop.clock.advance(2);
     EXPECT_TRUE(accessibility.writes.empty());
-    EXPECT_GT(lastOwnMove, started + 0.9);
+    EXPECT_GT(activity.lastOwnMove(), started + 0.9);
     const auto lines = animationLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(lines[2].ends_with(" ticks at (1200.0, 700.0, 480.0, 270.0)")) << lines[2];
     EXPECT_EQ(frameOf(window), kFinal);
-}
-
-// ---------------------------------------------------------------------------
-// visualFrame
-
-PlistValue bounds(double x, double y, double w, double h) {
-    return PlistDictionary{{"X", x}, {"Y", y}, {"Width", w}, {"Height", h}};
-}
-
-PlistValue window(PlistValue pid, PlistValue bounds) {
-    return PlistDictionary{{"kCGWindowOwnerPID", std::move(pid)}, {"kCGWindowBounds", std::move(bounds)}};
-}
-
-TEST_F(OpeningAnimationTest, VisualFrameIsTheAgentsLargestShownWindow) {
-    const PlistValue agent = 412;
-    const struct {
-        const char* name;
-        std::optional<PlistValue> answer;
-        std::optional<Rect> frame;
-    } cases[] = {
-        {"no answer", std::nullopt, std::nullopt},
-        {"not a list", PlistValue(PlistDictionary{}), std::nullopt},
-        {"a list with something else than a dictionary",
-         PlistValue(PlistArray{window(agent, bounds(0, 0, 480, 270)), PlistValue("window")}), std::nullopt},
-        {"empty list", PlistValue(PlistArray{}), std::nullopt},
-        {"one window", PlistValue(PlistArray{window(agent, bounds(10, 20, 480, 270))}), Rect(10, 20, 480, 270)},
-        {"the larger of two, whatever the order",
-         PlistValue(PlistArray{window(agent, bounds(0, 0, 320, 180)), window(agent, bounds(5, 5, 480, 270))}),
-         Rect(5, 5, 480, 270)},
-        {"equal areas: the first",
-         PlistValue(PlistArray{window(agent, bounds(1, 1, 270, 480)), window(agent, bounds(2, 2, 480, 270))}),
-         Rect(1, 1, 270, 480)},
-        {"60 wide is not a PiP window; 61 is",
-         PlistValue(PlistArray{window(agent, bounds(0, 0, 60, 900)), window(agent, bounds(3, 3, 61, 40))}),
-         Rect(3, 3, 61, 40)},
-        {"other processes and malformed entries are skipped",
-         PlistValue(PlistArray{
-             window(413, bounds(0, 0, 900, 900)),
-             window(412 + (std::int64_t{1} << 32), bounds(0, 0, 900, 900)),  // does not fit in 32 bits
-             window(412.0, bounds(0, 0, 900, 900)),                          // not an integer
-             window(agent, PlistValue("bounds")),
-             window(agent, PlistDictionary{{"X", 0.0}, {"Y", 0.0}, {"Width", 900.0}}),
-             window(agent, PlistDictionary{{"X", 0.0}, {"Y", 0.0}, {"Width", "900"}, {"Height", 900.0}}),
-             PlistDictionary{{"kCGWindowBounds", bounds(0, 0, 900, 900)}},
-             PlistDictionary{{"kCGWindowOwnerPID", agent}},
-             window(agent, bounds(7, 8, 100, 100)),
-         }),
-         Rect(7, 8, 100, 100)},
-        {"integer bounds",
-         PlistValue(PlistArray{window(agent, bounds(0, 0, 0, 0)),
-                               window(agent, PlistDictionary{{"X", 1}, {"Y", 2}, {"Width", 300}, {"Height", 200}})}),
-         Rect(1, 2, 300, 200)},
-    };
-    for (const auto& c : cases) {
-        windowServer.scripted = c.answer;
-        EXPECT_EQ(watcher->visualFrame(), c.frame) << c.name;
-    }
-
-    windowServer.scripted = PlistValue(PlistArray{window(agent, bounds(10, 20, 480, 270))});
-    desktop.quitAgent();
-    EXPECT_EQ(watcher->visualFrame(), std::nullopt) << "no agent";
-}
-
-TEST_F(OpeningAnimationTest, VisualFrameReadsTheSimulatedWindowServer) {
-    open(Rect(100, 100, 320, 180), {-50, 10});
-    open(Rect(600, 100, 480, 270), {20, 0});
-    EXPECT_EQ(watcher->visualFrame(), Rect(620, 100, 480, 270));
 }
 
 }  // namespace

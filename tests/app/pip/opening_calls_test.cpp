@@ -31,7 +31,7 @@ TEST_F(OpeningCallsTest, EachTickCostsAtMostThreeCallsAndTheLastFour) {
         EXPECT_EQ(desktop.calls() - beforeStart, (Calls{0, 0, 0, 0, 1}));
 
         std::vector<Calls> ticks;
-        while (watcher->current()->isValid()) {
+        while (PiPDesktopTest::gliding()) {
             const auto before = desktop.calls();
             desktop.clock.advance(started + (static_cast<double>(ticks.size()) + 1.5) * kTick - desktop.clock.now());
             ticks.push_back(desktop.calls() - before);

@@ -31,7 +31,8 @@ protected:
     test::TempHome home;
     sim::SimDesktop desktop{home.str()};
     Log log{desktop.clock, desktop.environment};
-    PiPLookup lookup{desktop.workspace, desktop.accessibility, log};
+    PiPActivity activity;
+    PiPLookup lookup{desktop.workspace, desktop.accessibility, activity, log};
 };
 
 }  // namespace
@@ -75,7 +76,8 @@ TEST_F(PiPLookupTest, WindowsMustBeWiderThan60AndTallerThan40) {
         sim::SimDesktop d{h.str()};
         d.accessibility.trusted = true;
         Log l{d.clock, d.environment};
-        PiPLookup lk{d.workspace, d.accessibility, l};
+        PiPActivity a;
+        PiPLookup lk{d.workspace, d.accessibility, a, l};
         d.agent.open(Rect({0, 0}, c.size), std::nullopt, 0);
         EXPECT_EQ(lk.pipWindow({10, 10}).has_value(), c.found) << c.size.width << "x" << c.size.height;
     }
@@ -130,4 +132,38 @@ TEST_F(PiPLookupTest, AxFrameNeedsBothReads) {
 
     desktop.agent.close(n);
     EXPECT_FALSE(lookup.axFrame(element));
+}
+
+TEST(PiPLookupLargestShown, IsTheOwnersLargestWindowWiderThan60) {
+    constexpr std::int32_t kAgent = 412;
+    auto window = [](std::int32_t owner, Rect bounds) { return WindowInfo{7, owner, bounds, 0}; };
+    const struct {
+        const char* name;
+        std::vector<WindowInfo> windows;
+        std::optional<Rect> shown;
+    } cases[] = {
+        {"empty list", {}, std::nullopt},
+        {"one window", {window(kAgent, Rect(10, 20, 480, 270))}, Rect(10, 20, 480, 270)},
+        {"the larger of two, whatever the order",
+         {window(kAgent, Rect(0, 0, 320, 180)), window(kAgent, Rect(5, 5, 480, 270))},
+         Rect(5, 5, 480, 270)},
+        {"equal areas: the first",
+         {window(kAgent, Rect(1, 1, 270, 480)), window(kAgent, Rect(2, 2, 480, 270))},
+         Rect(1, 1, 270, 480)},
+        {"60 wide is not a PiP window; 61 is",
+         {window(kAgent, Rect(0, 0, 60, 900)), window(kAgent, Rect(3, 3, 61, 40))},
+         Rect(3, 3, 61, 40)},
+        {"other processes are skipped",
+         {window(413, Rect(0, 0, 900, 900)), window(kAgent, Rect(7, 8, 100, 100))},
+         Rect(7, 8, 100, 100)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PiPLookup::largestShown(c.windows, kAgent), c.shown) << c.name;
+}
+
+TEST_F(PiPLookupTest, LargestShownReadsTheSimulatedWindowServer) {
+    desktop.agent.open(Rect(100, 100, 320, 180), Rect(50, 110, 320, 180), 1e12);
+    desktop.agent.open(Rect(600, 100, 480, 270), Rect(620, 100, 480, 270), 1e12);
+    const auto windows = desktop.windowServer.onScreenWindows();
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(PiPLookup::largestShown(*windows, *desktop.agent.pid()), Rect(620, 100, 480, 270));
 }

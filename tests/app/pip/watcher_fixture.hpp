@@ -66,10 +66,10 @@ private:
 class ScriptedWindowServer final : public WindowServer {
 public:
     explicit ScriptedWindowServer(sim::SimWindowServer& inner) : inner_(inner) {}
-    std::optional<PlistValue> copyOnScreenWindowInfo() override {
-        return scripted ? *scripted : inner_.copyOnScreenWindowInfo();
+    std::optional<std::vector<WindowInfo>> onScreenWindows() override {
+        return scripted ? *scripted : inner_.onScreenWindows();
     }
-    std::optional<std::optional<PlistValue>> scripted;
+    std::optional<std::optional<std::vector<WindowInfo>>> scripted;
 
 private:
     sim::SimWindowServer& inner_;
@@ -77,10 +77,7 @@ private:
 
 class PiPDesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        lastOwnMove = kDistantPast;
-        desktop.accessibility.trusted = true;
-    }
+    void SetUp() override { desktop.accessibility.trusted = true; }
 
     // Lets every animation and placing time run out, then checks that nothing
     // keeps the watcher alive once its owner lets go.
@@ -90,7 +87,6 @@ protected:
         const std::weak_ptr<OpenWatcher> weak = watcher;
         watcher.reset();
         EXPECT_TRUE(weak.expired()) << "something still holds the watcher";
-        lastOwnMove = kDistantPast;
     }
 
     // A window of the agent whose accessibility frame is already `final`
@@ -124,9 +120,15 @@ protected:
                       desktop.screens,   desktop.events,           desktop.preferences, desktop.environment,
                       desktop.loginItem, desktop.safariExtensions, desktop.application};
     Log log{desktop.clock, desktop.environment};
-    PiPLookup lookup{desktop.workspace, accessibility, log};
+    PiPActivity activity;
+    PiPLookup lookup{desktop.workspace, accessibility, activity, log};
     Placement placement{desktop.preferences.standard(), desktop.screens};
-    std::shared_ptr<OpenWatcher> watcher = std::make_shared<OpenWatcher>(platform, lookup, placement, log);
+    PiPGlide glide{desktop.clock, windowServer, lookup, activity};
+    std::shared_ptr<OpenWatcher> watcher =
+        std::make_shared<OpenWatcher>(platform, lookup, activity, glide, placement, log);
+
+    // Whether a glide is under way.
+    bool gliding() const { return glide.phase() != PiPGlide::Phase::idle; }
 };
 
 }  // namespace floatmere::testing

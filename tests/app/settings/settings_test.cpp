@@ -204,14 +204,11 @@ TEST_F(SettingsTest, ACancelledObserverHearsNothing) {
     EXPECT_EQ(seenInOnChange, std::vector<bool>{false});
 }
 
-TEST_F(SettingsTest, SharedModelIsCreatedOnFirstUseAndAfreshForANewProcess) {
-    Settings::useServices(platform);
-    const auto first = Settings::shared();
-    EXPECT_EQ(Settings::shared(), first);
+TEST_F(SettingsTest, AModelMadeLaterReadsWhatAnEarlierOneStored) {
+    const auto first = Settings::make(platform);
     first->setSoftOpening(false);
 
-    Settings::useServices(platform);
-    const auto second = Settings::shared();
+    const auto second = Settings::make(platform);
     EXPECT_NE(second, first);
     EXPECT_FALSE(second->softOpening());
 }

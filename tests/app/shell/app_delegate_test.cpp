@@ -20,7 +20,7 @@ class AppDelegateTest : public DesktopTest {
 protected:
     void create() {
         settings = Settings::make(platform);
-        delegate = AppDelegate::make(platform, settings);
+        delegate = AppDelegate::make(platform, settings, activity);
         app.setDelegate(delegate.get());
     }
     void launch() {

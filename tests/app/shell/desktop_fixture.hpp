@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/pip/pip_activity.hpp"
 #include "platform/sim/sim_desktop.hpp"
 
 namespace floatmere::shelltest {
@@ -28,6 +29,7 @@ protected:
     const std::string home = makeTemporaryHome();
     sim::SimDesktop desktop{home};
     Platform platform = desktop.platform();
+    PiPActivity activity;
 
     sim::SimPreferencesDomain& prefs() { return desktop.preferences.standardDomain(); }
     std::optional<PlistValue> stored(const std::string& key) { return prefs().object(key); }

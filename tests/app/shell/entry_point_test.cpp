@@ -5,8 +5,6 @@
 #include <deque>
 #include <functional>
 
-#include "app/pip/pip_lookup.hpp"
-#include "app/settings/settings.hpp"
 #include "tests/app/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
@@ -33,13 +31,11 @@ protected:
 
 TEST_F(EntryPointTest, RunsAnAccessoryApplicationUntilItQuits) {
     desktop.accessibility.trusted = true;
-    lastOwnMove = 1000;
     bool stepAfterQuit = false;
     const int status = runWith({
         [&] {
             EXPECT_EQ(app.activationPolicy(), ActivationPolicy::accessory);
             EXPECT_NE(app.delegate(), nullptr);
-            EXPECT_EQ(lastOwnMove, kDistantPast);
             EXPECT_EQ(app.statusBar().size(), 1u);
             EXPECT_EQ(app.chooseMenuItem("Free Dragging"), std::nullopt);
         },
@@ -58,14 +54,10 @@ TEST_F(EntryPointTest, RunsAnAccessoryApplicationUntilItQuits) {
 
 TEST_F(EntryPointTest, ALaterLaunchStartsAfreshFromWhatWasStored) {
     runWith({[&] { EXPECT_EQ(app.chooseMenuItem("Free Dragging"), std::nullopt); }, [&] { app.terminate(); }});
-    const auto firstModel = Settings::shared();
 
-    lastOwnMove = 1000;
     runWith({[&] {
-        EXPECT_NE(Settings::shared(), firstModel);
-        EXPECT_FALSE(Settings::shared()->freeDragging());
+        // The new run's model read free dragging off from the preferences.
         EXPECT_TRUE(app.statusBarItem()->appearsDisabled());
-        EXPECT_EQ(lastOwnMove, kDistantPast);
         // Not the first launch any more: the window is there for the permission only.
         EXPECT_EQ(app.windows().size(), 1u);
     }});
