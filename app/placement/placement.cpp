@@ -101,20 +101,15 @@ std::optional<Point> Placement::setupCenter(const std::string& key) const {
     return it == centres->end() ? std::nullopt : center(it->second);
 }
 
-std::optional<Point> Placement::target(Size size) const {
+std::optional<Point> Placement::target(Size size) const { return targetFor(size, true); }
+
+std::optional<Point> Placement::setupTarget(Size size) const { return targetFor(size, false); }
+
+std::optional<Point> Placement::targetFor(Size size, bool orLastCenter) const {
     if (!remember()) return std::nullopt;
     const auto screens = screens_.screens();
     auto c = screens.empty() ? std::nullopt : setupCenter(DisplaySetup::key(screens));
-    if (!c) c = lastCenter();
-    if (!c) return std::nullopt;
-    return PlacementGeometry::clampedOrigin(*c, size, PlacementGeometry::visibleFrames(screens));
-}
-
-std::optional<Point> Placement::setupTarget(Size size) const {
-    if (!remember()) return std::nullopt;
-    const auto screens = screens_.screens();
-    if (screens.empty()) return std::nullopt;
-    const auto c = setupCenter(DisplaySetup::key(screens));
+    if (!c && orLastCenter) c = lastCenter();
     if (!c) return std::nullopt;
     return PlacementGeometry::clampedOrigin(*c, size, PlacementGeometry::visibleFrames(screens));
 }

@@ -35,6 +35,7 @@ public:
     std::optional<Point> setupTarget(Size size) const;
 
 private:
+    std::optional<Point> targetFor(Size size, bool orLastCenter) const;
     std::optional<Point> lastCenter() const;
     std::optional<Point> setupCenter(const std::string& key) const;
     void rememberForSetup(const std::string& key, const PlistArray& point);

@@ -48,13 +48,9 @@ std::vector<Rect> fullFrames(const std::vector<Screen>& screens) {
 
 std::optional<Point> clampedOrigin(Point c, Size size, const std::vector<Rect>& frames) {
     if (frames.empty()) return std::nullopt;
-    const Point preferred{c.x - size.width / 2, c.y - size.height / 2};
     const auto found = std::find_if(frames.begin(), frames.end(), [&](const Rect& r) { return r.contains(c); });
-    const Rect& r = found != frames.end() ? *found : frames.front();
-    // Lower bound first, upper bound last: a window larger than the frame ends
-    // flush with its right (bottom) edge.
-    return Point{std::min(std::max(preferred.x, r.minX()), r.maxX() - size.width),
-                 std::min(std::max(preferred.y, r.minY()), r.maxY() - size.height)};
+    return keptInside(Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height),
+                      found != frames.end() ? *found : frames.front());
 }
 
 double largestShareInside(const Rect& window, const std::vector<Rect>& frames) {
@@ -94,6 +90,8 @@ std::optional<std::size_t> frameOf(const Rect& window, const std::vector<Rect>& 
 }
 
 Point keptInside(const Rect& window, const Rect& frame) {
+    // Lower bound first, upper bound last: a window larger than the frame ends
+    // flush with its right (bottom) edge.
     return Point{std::min(std::max(window.minX(), frame.minX()), frame.maxX() - window.width()),
                  std::min(std::max(window.minY(), frame.minY()), frame.maxY() - window.height())};
 }
