@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/sim/sim_desktop.hpp"
 #include "tests/app/drag/geometry_print.hpp"
@@ -23,60 +24,43 @@ protected:
     Placement placement{desktop.preferences.standard(), desktop.screens};
 };
 
-// One full-height display and a second one, full-height too, as screen-space frames.
-sim::SimScreens& twoScreens(sim::SimScreens& screens, Rect second) {
-    screens.set({Screen{Rect(0, 0, 1440, 900), Rect(0, 0, 1440, 900)}, Screen{second, second}});
-    return screens;
-}
-
-TEST_F(PlacementTest, WorkedExampleClampsIntoTheVisibleFrame) {
-    // Default display: full (0, 0, 1440, 900), visible (0, 70, 1440, 805).
-    storeCenter(PlistArray{1400.0, 40.0});
-    EXPECT_EQ(placement.target({320, 180}), (Point{1120, 25}));
-}
-
-TEST_F(PlacementTest, AWindowThatFitsOpensCentredOnTheRememberedCentre) {
-    storeCenter(PlistArray{700.5, 400.25});
-    EXPECT_EQ(placement.target({320, 180}), (Point{540.5, 310.25}));
-}
-
-TEST_F(PlacementTest, CentreOnTheSharedEdgeOfSideBySideScreensBelongsToTheRightOne) {
-    // Second display to the right of the primary, taller and reaching below it.
-    twoScreens(desktop.screens, Rect(1440, -180, 1920, 1080));
-    storeCenter(PlistArray{1440.0, 400.0});
-    // Global space: the second visible frame is (1440, 0, 1920, 1080).
-    EXPECT_EQ(placement.target({320, 180}), (Point{1440, 310}));
-    // One point to the left it is the primary's: clamped against its right edge.
-    storeCenter(PlistArray{1439.0, 400.0});
-    EXPECT_EQ(placement.target({320, 180}), (Point{1120, 310}));
-}
-
-TEST_F(PlacementTest, TopEdgeOfAVisibleFrameIsInsideAndItsBottomEdgeIsNot) {
-    // Second display below the primary: global y 900 to 1800.
-    twoScreens(desktop.screens, Rect(0, -900, 1440, 900));
-    storeCenter(PlistArray{700.0, 900.0});
-    // y 900 is the primary's bottom edge and the second's top edge: the second wins.
-    EXPECT_EQ(placement.target({320, 180}), (Point{540, 900}));
-    storeCenter(PlistArray{700.0, 899.0});
-    EXPECT_EQ(placement.target({320, 180}), (Point{540, 720}));
-}
-
-TEST_F(PlacementTest, CentreOnNoScreenOpensOnThePrimaryClamped) {
-    twoScreens(desktop.screens, Rect(1440, 0, 1920, 900));
-    storeCenter(PlistArray{5000.0, -300.0});
-    EXPECT_EQ(placement.target({320, 180}), (Point{1120, 0}));
-}
-
-TEST_F(PlacementTest, NoScreensGiveNoTarget) {
-    desktop.screens.set({});
-    storeCenter(PlistArray{700.0, 400.0});
-    EXPECT_EQ(placement.target({320, 180}), std::nullopt);
-}
-
-TEST_F(PlacementTest, AWindowLargerThanTheVisibleFrameEndsFlushWithItsFarEdges) {
-    storeCenter(PlistArray{700.0, 400.0});
-    // Visible frame in global space: (0, 25, 1440, 805).
-    EXPECT_EQ(placement.target({1600, 900}), (Point{1440 - 1600, 830 - 900}));
+TEST_F(PlacementTest, OpeningTargets) {
+    // Displays as screen-space frames (origin at the primary's bottom left),
+    // each screen list primary first.
+    const auto plain = [](Rect frame) { return Screen{frame, frame}; };
+    // The default display: visible (0, 25, 1440, 805) in global space.
+    const std::vector<Screen> laptop{Screen{Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)}};
+    // A second display to the right, taller and reaching below the primary:
+    // its visible frame is (1440, 0, 1920, 1080) in global space.
+    const std::vector<Screen> tallRight{plain(Rect(0, 0, 1440, 900)), plain(Rect(1440, -180, 1920, 1080))};
+    // A second display below the primary, global y 900 to 1800: y 900 is the
+    // primary's bottom edge and the second's top edge.
+    const std::vector<Screen> below{plain(Rect(0, 0, 1440, 900)), plain(Rect(0, -900, 1440, 900))};
+    const std::vector<Screen> right{plain(Rect(0, 0, 1440, 900)), plain(Rect(1440, 0, 1920, 900))};
+    const Size pip{320, 180};
+    const struct {
+        const char* what;
+        std::vector<Screen> screens;
+        PlistArray center;
+        Size window;
+        std::optional<Point> expected;
+    } cases[] = {
+        {"worked example: clamped into the visible frame", laptop, {1400.0, 40.0}, pip, Point{1120, 25}},
+        {"a window that fits opens centred on the centre", laptop, {700.5, 400.25}, pip, Point{540.5, 310.25}},
+        {"centre on a shared side edge: the right display's", tallRight, {1440.0, 400.0}, pip, Point{1440, 310}},
+        {"a point left of that edge: the primary's, clamped", tallRight, {1439.0, 400.0}, pip, Point{1120, 310}},
+        {"centre on the primary's bottom edge: the lower one's", below, {700.0, 900.0}, pip, Point{540, 900}},
+        {"a point above that edge: the primary's, clamped", below, {700.0, 899.0}, pip, Point{540, 720}},
+        {"centre on no display: on the primary, clamped", right, {5000.0, -300.0}, pip, Point{1120, 0}},
+        {"no displays: no target", {}, {700.0, 400.0}, pip, std::nullopt},
+        // 1440 - 1600 and 830 - 900: at the visible frame's right and bottom edges.
+        {"too large: flush with the visible frame's far edges", laptop, {700.0, 400.0}, {1600, 900}, Point{-160, -70}},
+    };
+    for (const auto& c : cases) {
+        desktop.screens.set(c.screens);
+        storeCenter(c.center);
+        EXPECT_EQ(placement.target(c.window), c.expected) << c.what;
+    }
 }
 
 TEST_F(PlacementTest, StoredCentreForms) {

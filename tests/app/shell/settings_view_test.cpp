@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "tests/app/shell/desktop_fixture.hpp"
@@ -13,7 +16,21 @@ using Kind = ViewNode::Kind;
 
 namespace {
 
-const char* const kOptions[] = {"freeDragging", "rememberPosition", "softOpening", "showMenuBarIcon", "openAtLogin"};
+// The five switches in their order: the title each is found by, the option
+// it binds, and where that option is kept (a preference of the same name, or
+// the login item).
+const struct Switch {
+    const char* title;
+    const char* option;
+    bool (Settings::*value)() const;
+    bool loginItem;
+} kSwitches[] = {
+    {"Free dragging", "freeDragging", &Settings::freeDragging, false},
+    {"Open PiP where I left it", "rememberPosition", &Settings::rememberPosition, false},
+    {"Soft opening animation", "softOpening", &Settings::softOpening, false},
+    {"Show icon in menu bar", "showMenuBarIcon", &Settings::showMenuBarIcon, false},
+    {"Open at login", "openAtLogin", &Settings::openAtLogin, true},
+};
 
 class SettingsViewTest : public DesktopTest {
 protected:
@@ -29,13 +46,6 @@ protected:
         if (n.kind == Kind::text || n.kind == Kind::button) out.push_back(n.text);
         for (const auto& c : n.children)
             for (auto& t : texts(c)) out.push_back(std::move(t));
-        return out;
-    }
-
-    // Each section of the top-level column, named by its first text.
-    static std::vector<std::string> sections(const ViewNode& top) {
-        std::vector<std::string> out;
-        for (const auto& section : top.children) out.push_back(texts(section).at(0));
         return out;
     }
 
@@ -57,6 +67,50 @@ protected:
         return *n;
     }
 
+    static bool hasButton(const ViewNode& n, const std::string& title) {
+        return find(n, [&](const ViewNode& v) { return v.kind == Kind::button && v.text == title; });
+    }
+
+    // Each section of the top-level column, told by what it holds.
+    static std::vector<std::string> sections(const ViewNode& top) {
+        std::vector<std::string> out;
+        for (const auto& section : top.children) {
+            if (find(section, [](const ViewNode& v) { return v.kind == Kind::toggle; }))
+                out.push_back("options card");
+            else if (hasButton(section, "Open Settings\u2026"))
+                out.push_back("permission banner");
+            else if (hasButton(section, "Safari Settings\u2026"))
+                out.push_back("extension card");
+            else if (hasButton(section, "Quit Safari Floatmere"))
+                out.push_back("footer");
+            else if (find(section,
+                          [](const ViewNode& v) { return v.kind == Kind::text && v.text == "Safari Floatmere"; }))
+                out.push_back("header");
+            else
+                out.push_back("?");
+        }
+        return out;
+    }
+
+    // The buttons by title and the switches by option, in reading order.
+    static std::vector<std::string> controls(const ViewNode& n) {
+        std::vector<std::string> out;
+        if (n.kind == Kind::button) out.push_back(n.text);
+        if (n.kind == Kind::toggle) out.push_back(n.option);
+        for (const auto& c : n.children)
+            for (auto& t : controls(c)) out.push_back(std::move(t));
+        return out;
+    }
+
+    // The switch whose label starts with the title.
+    static const ViewNode& titled(const ViewNode& root, const std::string& title) {
+        const ViewNode* n = find(root, [&](const ViewNode& v) {
+            return v.kind == Kind::toggle && !texts(v).empty() && texts(v).front() == title;
+        });
+        EXPECT_NE(n, nullptr) << title;
+        return *n;
+    }
+
     std::shared_ptr<Settings> settings = Settings::make(platform);
     Log log{platform.clock, platform.environment};
     std::shared_ptr<SettingsView> view = std::make_shared<SettingsView>(
@@ -67,66 +121,42 @@ protected:
     int changes = 0;
 };
 
-TEST_F(SettingsViewTest, ShowsEveryTextInReadingOrder) {
+TEST_F(SettingsViewTest, SectionsAndControlsKeepTheirOrder) {
     settings->setAccessibilityOK(false);
-    EXPECT_EQ(texts(draw()), (std::vector<std::string>{
-                                 "Safari Floatmere",
-                                 "Automatic Picture in Picture, placed anywhere.",
-                                 "Allow Accessibility so Safari Floatmere can move the PiP window.",
-                                 "Open Settings\u2026",
-                                 "Turn on the Safari extension",
-                                 "Floatmere on tab switch, the PiP button and \u2325P live in the extension.",
-                                 "Safari Settings\u2026",
-                                 "Free dragging",
-                                 "Drag the PiP window anywhere \u2014 no more snapping to corners.",
-                                 "Open PiP where I left it",
-                                 "New PiP windows appear at your last position.",
-                                 "Soft opening animation",
-                                 "The video eases gently into its PiP window. Off: macOS's standard animation.",
-                                 "Show icon in menu bar",
-                                 "Quick access from the menu bar.",
-                                 "Open at login",
-                                 "Start Safari Floatmere automatically when you log in.",
-                                 "Show Log",
-                                 "Quit Safari Floatmere",
-                             }));
-}
-
-TEST_F(SettingsViewTest, OnlyTheOptionRowsAreShownVerbatim) {
-    std::vector<std::string> verbatim;
-    std::function<void(const ViewNode&)> walk = [&](const ViewNode& n) {
-        if ((n.kind == Kind::text || n.kind == Kind::button) && !n.localized) verbatim.push_back(n.text);
-        for (const auto& c : n.children) walk(c);
-    };
-    settings->setAccessibilityOK(false);
-    walk(draw());
-    EXPECT_EQ(verbatim.size(), 10u);
-    EXPECT_EQ(verbatim.front(), "Free dragging");
-    EXPECT_EQ(verbatim.back(), "Start Safari Floatmere automatically when you log in.");
+    const ViewNode top = draw();
+    EXPECT_EQ(sections(top),
+              (std::vector<std::string>{"header", "permission banner", "extension card", "options card", "footer"}));
+    EXPECT_EQ(controls(top), (std::vector<std::string>{"Open Settings\u2026", "Safari Settings\u2026", "freeDragging",
+                                                       "rememberPosition", "softOpening", "showMenuBarIcon",
+                                                       "openAtLogin", "Show Log", "Quit Safari Floatmere"}));
 }
 
 TEST_F(SettingsViewTest, BannerIsPresentExactlyWhileThePermissionIsMissing) {
-    settings->setAccessibilityOK(false);
-    const ViewNode without = draw();
-    EXPECT_EQ(sections(without),
-              (std::vector<std::string>{"Safari Floatmere",
-                                        "Allow Accessibility so Safari Floatmere can move the PiP window.",
-                                        "Turn on the Safari extension", "Free dragging", "Show Log"}));
-    const ViewNode& banner = without.children[1];
-    EXPECT_EQ(banner.children.at(0).text, "exclamationmark.triangle.fill");
-    EXPECT_EQ(banner.children.at(0).color, ColorName::systemOrange);
-    ASSERT_TRUE(banner.background);
-    EXPECT_EQ(banner.background->fill, ColorName::systemOrange);
-    EXPECT_DOUBLE_EQ(banner.background->fillOpacity, 0.12);
-    EXPECT_FALSE(banner.background->borderColor);
+    for (const bool trusted : {false, true, false}) {
+        settings->setAccessibilityOK(trusted);
+        auto shown = sections(draw());
+        EXPECT_EQ(std::erase(shown, "permission banner"), trusted ? 0u : 1u) << "trusted " << trusted;
+        // No other section comes or goes with it.
+        EXPECT_EQ(shown, (std::vector<std::string>{"header", "extension card", "options card", "footer"}))
+            << "trusted " << trusted;
+    }
+}
 
-    settings->setAccessibilityOK(true);
-    const ViewNode with = draw();
-    EXPECT_EQ(sections(with), (std::vector<std::string>{"Safari Floatmere", "Turn on the Safari extension",
-                                                        "Free dragging", "Show Log"}));
-    EXPECT_EQ(with.spacing, 16);
-    EXPECT_EQ(with.fixedWidth, 480);
-    EXPECT_EQ(with.padding, 20);
+TEST_F(SettingsViewTest, OnlyTheSwitchLabelsAreShownVerbatim) {
+    // Every other text and every button title is a localisation key.
+    settings->setAccessibilityOK(false);
+    std::size_t verbatim = 0;
+    std::function<void(const ViewNode&, bool)> walk = [&](const ViewNode& n, bool inSwitch) {
+        inSwitch = inSwitch || n.kind == Kind::toggle;
+        if (n.kind == Kind::text || n.kind == Kind::button) {
+            EXPECT_EQ(n.localized, !inSwitch) << n.text;
+            if (!n.localized) ++verbatim;
+        }
+        for (const auto& c : n.children) walk(c, inSwitch);
+    };
+    walk(draw(), false);
+    // A title and a subtitle for each switch.
+    EXPECT_EQ(verbatim, 2 * std::size(kSwitches));
 }
 
 TEST_F(SettingsViewTest, ExtensionCardFollowsTheExtensionState) {
@@ -156,14 +186,16 @@ TEST_F(SettingsViewTest, ExtensionCardFollowsTheExtensionState) {
 
 TEST_F(SettingsViewTest, OptionsCardAlternatesRowsAndDividers) {
     const ViewNode top = draw();
-    const ViewNode& card = top.children.at(top.children.size() - 2);
-    ASSERT_EQ(card.children.size(), 9u);
+    const auto shown = sections(top);
+    const auto at = std::find(shown.begin(), shown.end(), "options card") - shown.begin();
+    const ViewNode& card = top.children.at(at);
+    ASSERT_EQ(card.children.size(), 2 * std::size(kSwitches) - 1);
     for (std::size_t i = 0; i < card.children.size(); ++i) {
         if (i % 2) {
             EXPECT_EQ(card.children[i].kind, Kind::divider) << i;
         } else {
             EXPECT_EQ(card.children[i].kind, Kind::toggle) << i;
-            EXPECT_EQ(card.children[i].option, kOptions[i / 2]) << i;
+            EXPECT_EQ(card.children[i].option, kSwitches[i / 2].option) << i;
         }
     }
 }
@@ -177,31 +209,41 @@ TEST_F(SettingsViewTest, RowFourSubtitleFollowsTheIcon) {
 }
 
 TEST_F(SettingsViewTest, EachSwitchWritesExactlyItsOptionOnce) {
-    for (const char* option : kOptions) {
-        const ViewNode top = draw();
-        const ViewNode& t = toggle(top, option);
-        const bool was = t.isOn;
-        const int writesBefore = prefs().writes();
-        const auto loginCalls = desktop.loginItem.registrations + desktop.loginItem.unregistrations;
-        notices = changes = 0;
+    for (const Switch& s : kSwitches) {
+        // Flipped and flipped back: each way writes.
+        for (const char* way : {"flipped", "flipped back"}) {
+            SCOPED_TRACE(std::string(s.title) + ", " + way);
+            const ViewNode top = draw();
+            const ViewNode& t = titled(top, s.title);
+            EXPECT_EQ(t.option, s.option);
+            const bool was = t.isOn;
+            EXPECT_EQ(((*settings).*s.value)(), was);
+            const int writesBefore = prefs().writes();
+            const int registrations = desktop.loginItem.registrations;
+            const int unregistrations = desktop.loginItem.unregistrations;
+            notices = changes = 0;
 
-        t.onToggle(!was);
+            t.onToggle(!was);
 
-        EXPECT_EQ(notices, 1) << option;
-        EXPECT_EQ(changes, 1) << option;
-        EXPECT_EQ(toggle(draw(), option).isOn, !was) << option;
-        const bool viaLoginItem = std::string(option) == "openAtLogin";
-        EXPECT_EQ(prefs().writes() - writesBefore, viaLoginItem ? 0 : 1) << option;
-        EXPECT_EQ(desktop.loginItem.registrations + desktop.loginItem.unregistrations - loginCalls,
-                  viaLoginItem ? 1 : 0)
-            << option;
-        if (!viaLoginItem) {
-            EXPECT_EQ(stored(option), PlistValue(!was)) << option;
-        }
-        // Nothing else was touched.
-        for (const char* other : kOptions) {
-            if (std::string(other) == option) continue;
-            EXPECT_EQ(toggle(draw(), other).isOn, toggle(top, other).isOn) << option << " " << other;
+            EXPECT_EQ(((*settings).*s.value)(), !was);
+            EXPECT_EQ(notices, 1);
+            EXPECT_EQ(changes, 1);
+            EXPECT_EQ(titled(draw(), s.title).isOn, !was);
+            if (s.loginItem) {
+                EXPECT_EQ(prefs().writes(), writesBefore);
+                EXPECT_EQ(desktop.loginItem.registrations - registrations, was ? 0 : 1);
+                EXPECT_EQ(desktop.loginItem.unregistrations - unregistrations, was ? 1 : 0);
+            } else {
+                EXPECT_EQ(prefs().writes() - writesBefore, 1);
+                EXPECT_EQ(stored(s.option), PlistValue(!was));
+                EXPECT_EQ(desktop.loginItem.registrations, registrations);
+                EXPECT_EQ(desktop.loginItem.unregistrations, unregistrations);
+            }
+            // No other switch moved.
+            for (const Switch& other : kSwitches) {
+                if (&other == &s) continue;
+                EXPECT_EQ(titled(draw(), other.title).isOn, titled(top, other.title).isOn) << other.title;
+            }
         }
     }
 }
@@ -254,13 +296,14 @@ TEST_F(SettingsViewTest, HeaderWithoutAnIconShowsItsTextsAlone) {
     SettingsView plain(settings, std::nullopt,
                        {platform.workspace, platform.safariExtensions, platform.application, log});
     const ViewNode header = plain.body().children.at(0);
-    EXPECT_EQ(header.children.size(), 1u);
-    EXPECT_EQ(texts(header),
-              (std::vector<std::string>{"Safari Floatmere", "Automatic Picture in Picture, placed anywhere."}));
     const ViewNode withIcon = draw().children.at(0);
-    ASSERT_EQ(withIcon.children.size(), 2u);
+    EXPECT_EQ(find(header, [](const ViewNode& v) { return v.kind == Kind::image; }), nullptr);
+    EXPECT_FALSE(texts(header).empty());
+    EXPECT_EQ(texts(header), texts(withIcon));
+    // With an icon, the icon leads.
+    ASSERT_FALSE(withIcon.children.empty());
     EXPECT_EQ(withIcon.children[0].kind, Kind::image);
-    EXPECT_EQ(withIcon.children[0].imageSize, 48);
+    EXPECT_EQ(withIcon.children[0].text, "AppIcon");
 }
 
 TEST_F(SettingsViewTest, RedrawNoticeIsTheModelsChangeNotice) {

@@ -1,0 +1,138 @@
+// Scripts that floatmere-sim refuses, each played by the built program: the
+// run ends with the row's exit status and one line on standard error naming
+// the script, the refused line's number and the reason. The multi-step
+// refusals and failed expectations are scenarios in tests/scenarios/.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_home.hpp"
+
+extern char** environ;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string err;
+};
+
+// Plays the script with floatmere-sim on a home folder of its own in work.
+Outcome play(const std::filesystem::path& script, const std::filesystem::path& work) {
+    const std::string sim = FLOATMERE_SIM;
+    const std::string home = (work / "home").string();
+    const std::string path = script.string();
+    const std::string out = (work / "stdout").string();
+    const std::string err = (work / "stderr").string();
+    std::vector<char*> argv{const_cast<char*>(sim.c_str()), const_cast<char*>("--home"),
+                            const_cast<char*>(home.c_str()), const_cast<char*>(path.c_str()), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, sim.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    Outcome outcome;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << sim << ": error " << spawned;
+        return outcome;
+    }
+    int wait = 0;
+    if (waitpid(pid, &wait, 0) != pid) {
+        ADD_FAILURE() << "lost " << sim;
+        return outcome;
+    }
+    outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+    outcome.err = readFile(err);
+    return outcome;
+}
+
+// A JSON array nested depth levels deep.
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ScriptRefusals, EachScriptEndsWithItsStatusAndReason) {
+    const struct {
+        const char* name;
+        std::string script;
+        int status;
+        // What standard error says after "NAME.scenario:", a regular expression.
+        const char* err;
+    } rows[] = {
+        // 2025 has no 29 February.
+        {"bad_date", "clock 2025-02-29T10:00:00Z", 2, R"(1: bad date "2025-02-29T10:00:00Z")"},
+        // A date is 64 characters at most: longer ones are refused before they are parsed.
+        {"date_too_long", "clock 2025-03-14T09:26:53.111111111111111111111111111111111111111111111111111111111111Z", 2,
+         "1: bad date"},
+        {"clock_not_first", "say \"too late\"\nclock 2025-03-14T09:26:53Z", 2, "2: clock may only come first"},
+        {"bad_number", "pip open 10 10 12px 100", 2, R"(1: bad number "12px")"},
+        // Numbers are decimal, in expectations too: read as hexadecimal, this one would hold.
+        {"hex_number", "pip open 16 10 320 180\nexpect window 1 at 0x10 10", 2, R"(2: bad number "0x10")"},
+        {"unknown_command", "launch\nfly away", 2, R"(2: unknown command "fly")"},
+        {"stray_json", "pref didShowWelcome = true\nexpect log lacks \"launched\" = true", 2,
+         R"(2: unexpected = and JSON value after "expect")"},
+        {"launch_twice", "launch\nlaunch", 2, "2: the application is running already"},
+        {"missing_menu_item", "launch\nwait 0.1\nmenu choose \"Preferences\u2026\"", 2,
+         "3: the menu has no item \"Preferences\u2026\""},
+        // One wait is at most an hour: longer ones are refused, not played for ever.
+        {"wait_too_long", "wait 3600\nwait 1e17\nlaunch", 2, "2: cannot wait longer than 3600 s at a time"},
+        {"wait_huge_before_print", "wait 1e308\nprint app", 2, "1: cannot wait longer than 3600 s at a time"},
+        {"screen_negative_visible", "screen 0 0 1440 900 visible 0 0 -1440 -900", 2,
+         "1: a display's visible frame cannot have a negative size"},
+        {"pip_open_negative_from",
+         "trust true\nlaunch\npip open 37 -436.028 322.201 393 from 1e-308 2147483648 -1e300 -552 over 1e308", 2,
+         "3: a window's starting frame needs a positive size"},
+        // JSON text must be UTF-8.
+        {"json_bad_utf8", "pref name = \"caf\xe9\"", 2, "1: bad JSON value: .*UTF-8"},
+        // A number no double holds is a script error, not a crash.
+        {"json_number_overflow", "pref freeDragging = 1e400", 2, "1: bad JSON value: .*number overflow"},
+        // A property list's integers are signed 64-bit.
+        {"json_integer_too_large", "pref count = 18446744073709551615", 2, "1: JSON value has no property-list form"},
+        {"json_null", "pref lastCenter = [1.0, null]", 2, "1: JSON value has no property-list form: null"},
+        // 256 levels of nesting are read, 257 are refused.
+        {"json_too_deep", "pref deep = " + nested(256) + "\npref deeper = " + nested(257), 2,
+         "2: JSON value has no property-list form: nested too deeply"},
+    };
+    const std::filesystem::path seeds = std::filesystem::path(FLOATMERE_SOURCE_DIR) / "fuzz/corpus/scenario";
+    floatmere::test::TempHome work;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = row.script + "\n";
+        const auto folder = work.dir() / row.name;
+        std::filesystem::create_directories(folder);
+        const auto script = folder / (std::string(row.name) + ".scenario");
+        std::ofstream(script, std::ios::binary) << text;
+
+        const Outcome outcome = play(script, folder);
+
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_TRUE(std::regex_search(
+            outcome.err, std::regex(std::string("^floatmere-sim: [^\n]*/") + row.name + "\\.scenario:" + row.err)))
+            << outcome.err;
+        // One line and nothing else: no sanitizer's report either.
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        // The fuzzer starts from every refusal too.
+        EXPECT_EQ(readFile(seeds / ("refused_" + std::string(row.name) + ".scenario")), text)
+            << "fuzz/corpus/scenario/refused_" << row.name << ".scenario differs from the row's script";
+    }
+}
+
+}  // namespace
