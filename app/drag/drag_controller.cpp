@@ -46,7 +46,7 @@ bool DragController::start() {
     events_.addTapToMainRunLoop(tap_);
     events_.enableTap(tap_, true);
     log_.write("event tap active");
-    hitTest_.learnWindows();
+    agentWindowsAtStart_ = hitTest_.learnWindows();
     return true;
 }
 
@@ -59,11 +59,18 @@ Event* DragController::handle(EventType type, Event& event) {
         case EventType::leftMouseDown:
             // A press while pending or dragging means a release was lost; the
             // drag goes on until the next release.
-            if (!idle || !enabled) return &event;
+            if (!idle) return &event;
+            if (!enabled) return passedPress(event);
             break;
         case EventType::leftMouseDragged:
-        case EventType::leftMouseUp:
             if (idle) return &event;
+            break;
+        case EventType::leftMouseUp:
+            if (idle) {
+                // A press that went on to the agent ends here.
+                if (activity_.buttonOnWindow()) activity_.setButtonOnWindow(false);
+                return &event;
+            }
             break;
         case EventType::tapDisabledByTimeout:
         case EventType::tapDisabledByUserInput: tapDisabled(); return &event;
@@ -92,6 +99,7 @@ void DragController::tapDisabled() {
     // The rest of this press never reaches us: a held press is dropped and a
     // drag ends where the window last went, with nothing stored.
     enter(Idle{});
+    activity_.setButtonOnWindow(false);
     if (tap_ && !permissionRecheck_)
         permissionRecheck_ =
             clock_.scheduleRepeating(kPermissionRecheckInterval, [this](Timer& timer) { recheckPermission(timer); });
@@ -111,6 +119,7 @@ Event* DragController::press(Event& event) {
     if (!window) return &event;
     if (!window->frame.insetBy(kEdgeBand, kEdgeBand).contains(location)) {
         log_.write("press on PiP edge -> resize, passing through");
+        activity_.setButtonOnWindow(true);
         return &event;
     }
     // Without a copy the press could not be replayed as a click: leave it to the agent.
@@ -118,6 +127,16 @@ Event* DragController::press(Event& event) {
     if (!copy) return &event;
     enter(Pending{std::move(*window), location, std::move(copy)});
     return nullptr;
+}
+
+Event* DragController::passedPress(Event& event) {
+    // With free dragging off the agent drags the window itself. Only a glide
+    // under way needs to know that the press is on a window (it stops); at
+    // any other time the press passes without a question.
+    if (activity_.gliding() && event.integerValueField(kEventSourceUserDataField) != kOwnEventMarker &&
+        hitTest_.windowAt(event.location(), event.integerValueField(kMouseEventWindowUnderMousePointerField)))
+        activity_.setButtonOnWindow(true);
+    return &event;
 }
 
 Event* DragController::drag(Event& event) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <variant>
+#include <vector>
 
 #include "app/core/log.hpp"
 #include "app/core/platform.hpp"
@@ -58,11 +59,15 @@ public:
 
     const State& state() const { return state_; }
     bool hasTap() const { return tap_ != nullptr; }
+    // Where the agent's windows were shown when the tap was installed.
+    const std::vector<Rect>& agentWindowsAtStart() const { return agentWindowsAtStart_; }
 
 private:
     void tapDisabled();
     void recheckPermission(Timer& timer);
     Event* press(Event& event);
+    // A press let through with free dragging off.
+    Event* passedPress(Event& event);
     Event* drag(Event& event);
     Event* release(Event& event);
     // Posts a marked copy into the session; a copy that cannot be made is not posted.
@@ -83,6 +88,7 @@ private:
     EventTapRef tap_;
     std::shared_ptr<Timer> permissionRecheck_;
     State state_;
+    std::vector<Rect> agentWindowsAtStart_;
 };
 
 }  // namespace floatmere

@@ -62,9 +62,15 @@ PiPGlide::Phase PiPGlide::phase() const { return current_ ? current_->phase : Ph
 
 void PiPGlide::start(Request request) {
     stop();
+    if (activity_.userHolds()) {
+        activity_.noteGlideStopped();
+        if (request.ended) request.ended(Outcome::stopped, 0, std::nullopt);
+        return;
+    }
     auto motion = std::make_shared<Motion>(std::move(request));
     motion->startTime = clock_.now();
     current_ = motion;
+    activity_.setGliding(true);
     activity_.setOpening(motion->request.opening);
     // The block holds the motion; the engine outlives every timer it starts
     // (its destructor invalidates the last one).
@@ -81,17 +87,22 @@ void PiPGlide::end(Motion& m, Outcome outcome, const std::optional<Rect>& placed
     m.timer->invalidate();
     const auto keep = current_;  // the motion lives through its end's report
     current_ = nullptr;
+    activity_.setGliding(false);
     activity_.setOpening(false);
     if (m.request.ended) m.request.ended(outcome, m.ticks, placed);
 }
 
 void PiPGlide::tick(Motion& m) {
     ++m.ticks;
+    // The user's hand stops it where the window is, before anything is asked.
+    if (activity_.userHolds()) {
+        activity_.noteGlideStopped();
+        return end(m, Outcome::stopped);
+    }
 
     // Only the width tells whether the window is still the one to glide: one read.
     const auto size = lookup_.axSize(m.request.element);
     if (!size || !(std::abs(size->width - m.width) < kWidthTolerance * m.width)) return end(m, Outcome::lost);
-    if (m.request.yieldsToUser && activity_.held()) return end(m, Outcome::stopped);
 
     if (m.phase == Phase::waitingToBeShown) {
         const auto windows = m.request.agent ? windowServer_.onScreenWindows() : std::nullopt;

@@ -14,6 +14,10 @@
 //   and reads back where the window went;
 // - ended, with an outcome.
 // One glide at a time: starting one stops the one under way where it is.
+//
+// The user always wins: while they hold a PiP window (a press withheld, a
+// drag, a press that went on to the agent) no glide starts, and one under way
+// stops where the window is, for good.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,8 +51,6 @@ public:
         // take over from the system's animation.
         bool opening = false;
         std::optional<std::int32_t> agent;
-        // Stop where it is when the user takes a PiP window in hand.
-        bool yieldsToUser = false;
         // Told once, when an opening takes over: the frame shown, the offset
         // to take off and the tick.
         std::function<void(const Rect& shown, Point offset, int ticks)> tookOver;
@@ -63,7 +65,8 @@ public:
     PiPGlide(const PiPGlide&) = delete;
     PiPGlide& operator=(const PiPGlide&) = delete;
 
-    // Starts gliding; returns at once.
+    // Starts gliding; returns at once. While the user holds a window the
+    // glide ends at once, stopped, with the window where it is.
     void start(Request request);
     // Stops the glide under way where the window is.
     void stop();

@@ -5,11 +5,15 @@
 
 namespace floatmere {
 
-void PiPHitTest::learnWindows() {
+std::vector<Rect> PiPHitTest::learnWindows() {
     const auto listed = windowServer_.onScreenWindows();
-    if (!listed) return;
+    if (!listed) return {};
     agentPID_ = lookup_.pipAgentPID();
     note(*listed, true);
+    std::vector<Rect> agent;
+    for (const auto& w : *listed)
+        if (agentPID_ && w.ownerPID == *agentPID_) agent.push_back(w.bounds);
+    return agent;
 }
 
 PiPHitTest::Classified PiPHitTest::classify(std::int64_t number) {

@@ -34,8 +34,9 @@ public:
     PiPHitTest(WindowServer& windowServer, PiPLookup& lookup) : windowServer_(windowServer), lookup_(lookup) {}
 
     // Notes the owner of every window on screen now, so that presses on them
-    // need not: one copy of the window list and one registry query.
-    void learnWindows();
+    // need not: one copy of the window list and one registry query. Returns
+    // where the agent's windows are shown.
+    std::vector<Rect> learnWindows();
     // The PiP window that contains `at` (as `PiPLookup::pipWindow`), given
     // the window server's number of the window under the pointer (0: none
     // named).

@@ -51,15 +51,11 @@ std::optional<PiPWindow> PiPLookup::pipWindow(Point at) const {
 }
 
 std::optional<PiPWindow> PiPLookup::pipWindow(Point at, std::int32_t pid) const {
-    const auto app = accessibility_.applicationElement(pid);
-    const auto windows = accessibility_.copyAttributeValue(app, "AXWindows");
-    const std::vector<AXElementRef>* list =
-        windows.status == AXError::success && windows.value ? windows.value->elementList() : nullptr;
+    const auto list = agentWindows(pid);
     if (!list) {
         log_.write("PIPAgent pid " + std::to_string(pid) + ": could not read its windows via Accessibility");
         return std::nullopt;
     }
-
     for (const auto& window : *list) {
         const auto frame = axFrame(window);
         if (!frame || !frame->contains(at)) continue;
@@ -74,12 +70,29 @@ void PiPLookup::moveWindow(const AXElementRef& element, Point origin, double now
         accessibility_.setAttributeValue(element, "AXPosition", *value);
 }
 
-std::optional<PiPWindow> PiPLookup::openPiPWindow() const {
-    const auto pid = pipAgentPID();
-    if (!pid) return std::nullopt;
-    const auto windows = accessibility_.copyAttributeValue(accessibility_.applicationElement(*pid), "AXWindows");
+std::optional<std::vector<AXElementRef>> PiPLookup::agentWindows(std::int32_t pid) const {
+    const auto windows = accessibility_.copyAttributeValue(accessibility_.applicationElement(pid), "AXWindows");
     const std::vector<AXElementRef>* list =
         windows.status == AXError::success && windows.value ? windows.value->elementList() : nullptr;
+    if (!list) return std::nullopt;
+    return *list;
+}
+
+std::vector<PiPWindow> PiPLookup::openPiPWindows() const {
+    const auto pid = pipAgentPID();
+    const auto list = pid ? agentWindows(*pid) : std::nullopt;
+    if (!list) return {};
+    std::vector<PiPWindow> open;
+    for (const auto& window : *list) {
+        const auto frame = axFrame(window);
+        if (frame && isPiPFrame(*frame)) open.push_back(PiPWindow{window, *frame});
+    }
+    return open;
+}
+
+std::optional<PiPWindow> PiPLookup::openPiPWindow() const {
+    const auto pid = pipAgentPID();
+    const auto list = pid ? agentWindows(*pid) : std::nullopt;
     if (!list) return std::nullopt;
     for (const auto& window : *list) {
         const auto frame = axFrame(window);

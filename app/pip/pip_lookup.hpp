@@ -55,8 +55,13 @@ public:
     // than 60 and taller than 40: the PiP window that is open. None, without
     // a log line, when there is none or its windows cannot be read.
     std::optional<PiPWindow> openPiPWindow() const;
+    // Every such window, in that order; reads each window's frame.
+    std::vector<PiPWindow> openPiPWindows() const;
 
 private:
+    // The agent process's windows; none when they cannot be read.
+    std::optional<std::vector<AXElementRef>> agentWindows(std::int32_t pid) const;
+
     const Workspace& workspace_;
     Accessibility& accessibility_;
     PiPActivity& activity_;

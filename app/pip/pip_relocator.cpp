@@ -25,6 +25,7 @@ PiPRelocator::PiPRelocator(const Platform& platform, PiPLookup& lookup, PiPActiv
     : clock_(platform.clock),
       screens_(platform.screens),
       events_(platform.events),
+      accessibility_(platform.accessibility),
       lookup_(lookup),
       activity_(activity),
       glide_(glide),
@@ -36,6 +37,24 @@ void PiPRelocator::start() {
     changes_ = screens_.observeChanges([weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->screensChanged();
     });
+    // A glide the user's press stopped never resumes, but a window it left
+    // mostly off screen is brought back once they let go.
+    activity_.setWhenFree([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || !self->activity_.takeGlideStopped()) return;
+        self->clock_.post([weak] {
+            if (const auto self = weak.lock()) self->judge(false, self->change_);
+        });
+    });
+}
+
+void PiPRelocator::canAct(const std::vector<Rect>& agentWindows) {
+    const auto visible = PlacementGeometry::visibleFrames(screens_.screens());
+    for (const auto& frame : agentWindows)
+        if (!visible.empty() && PlacementGeometry::largestShareInside(frame, visible) < kVisibleShare) {
+            judge(false, change_);
+            return;
+        }
 }
 
 void PiPRelocator::screensChanged() {
@@ -45,44 +64,64 @@ void PiPRelocator::screensChanged() {
     });
 }
 
-void PiPRelocator::settle(int change) {
-    // A later notice starts the wait again.
-    if (change != change_) return;
-    const auto screens = screens_.screens();
-    const std::string setup = DisplaySetup::key(screens);
-    if (setup == knownSetup_) return;
-    // The user's drag, or the opening, ends first; then the window is looked at.
-    if (activity_.placingOrHeld()) {
-        clock_.after(kSettleTime, [weak = weak_from_this(), change] {
-            if (const auto self = weak.lock()) self->settle(change);
-        });
-        return;
-    }
-    knownSetup_ = setup;
-    relocate(screens);
+void PiPRelocator::settle(int change) { judge(true, change); }
+
+void PiPRelocator::judgeLater(double delay, bool afterChange, int change) {
+    clock_.after(delay, [weak = weak_from_this(), afterChange, change] {
+        if (const auto self = weak.lock()) self->judge(afterChange, change);
+    });
 }
 
-void PiPRelocator::relocate(const std::vector<Screen>& screens) {
-    const auto window = lookup_.openPiPWindow();
-    const auto visible = PlacementGeometry::visibleFrames(screens);
-    if (!window || visible.empty()) return;
-    const Rect& frame = window->frame;
+void PiPRelocator::judge(bool afterChange, int change) {
+    // A later notice starts the wait again, and judges everything then.
+    if (change != change_) return;
+    // The user's hand, or the opening, ends first; then the windows are
+    // looked at where they are.
+    if (activity_.placingOrHeld() || events_.leftButtonDown()) return judgeLater(kSettleTime, afterChange, change);
+    // Nothing can be read or moved without the permission: the change waits
+    // for it, and the setup last judged stays the one to compare with.
+    if (!accessibility_.isProcessTrusted()) return judgeLater(kPermissionRecheck, afterChange, change);
+    const auto screens = screens_.screens();
+    const std::string setup = DisplaySetup::key(screens);
+    const bool setupChanged = afterChange && setup != knownSetup_;
+    knownSetup_ = setup;
+    relocate(screens, afterChange, setupChanged);
+}
 
-    std::string why;
-    Point target;
-    if (const auto kept = placement_.setupTarget(frame.size)) {
-        target = *kept;
-        why = " glides to its place for this display setup";
-    } else if (PlacementGeometry::largestShareInside(frame, visible) < kVisibleShare) {
+void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange, bool setupChanged) {
+    const auto windows = lookup_.openPiPWindows();
+    const auto visible = PlacementGeometry::visibleFrames(screens);
+    if (windows.empty() || visible.empty()) return;
+
+    // On a new setup, the window goes to the place the user kept there.
+    const PiPWindow& first = windows.front();
+    if (setupChanged) {
+        if (const auto kept = placement_.setupTarget(first.frame.size)) {
+            if (samePlace(*kept, first.frame.origin)) return;
+            log_.write("displays changed, PiP at " + LogFormat::rect(first.frame) +
+                       " glides to its place for this display setup, target " + LogFormat::point(*kept));
+            glide_.start(glideRequest(first, *kept, nullptr));
+            return;
+        }
+    }
+    // Otherwise a window mostly off every visible frame is brought into the
+    // nearest one; one glide at a time, so the next is looked at once this
+    // one has arrived.
+    for (const auto& window : windows) {
+        const Rect& frame = window.frame;
+        if (PlacementGeometry::largestShareInside(frame, visible) >= kVisibleShare) continue;
         const auto nearest = PlacementGeometry::nearestFrame(frame.center(), visible);
-        target = PlacementGeometry::keptInside(frame, visible[*nearest]);
-        why = " was off screen, glides into the nearest display";
-    } else {
+        const Point target = PlacementGeometry::keptInside(frame, visible[*nearest]);
+        if (samePlace(target, frame.origin)) continue;
+        log_.write(std::string(afterChange ? "displays changed, " : "") + "PiP at " + LogFormat::rect(frame) +
+                   " was off screen, glides into the nearest display, target " + LogFormat::point(target));
+        auto next = [weak = weak_from_this(), more = windows.size() > 1](const std::optional<Rect>&) {
+            const auto self = weak.lock();
+            if (self && more) self->judge(false, self->change_);
+        };
+        glide_.start(glideRequest(window, target, std::move(next)));
         return;
     }
-    if (samePlace(target, frame.origin)) return;
-    log_.write("displays changed, PiP at " + LogFormat::rect(frame) + why + ", target " + LogFormat::point(target));
-    glide_.start(glideRequest(*window, target, nullptr));
 }
 
 void PiPRelocator::bringHere() {
@@ -116,8 +155,6 @@ PiPGlide::Request PiPRelocator::glideRequest(const PiPWindow& window, Point targ
     request.frame = window.frame;
     request.target = target;
     request.soft = placement_.softOpening();
-    // The user's hand stops it where the window is.
-    request.yieldsToUser = true;
     if (arrived)
         request.ended = [arrived = std::move(arrived)](PiPGlide::Outcome outcome, int,
                                                        const std::optional<Rect>& placed) {

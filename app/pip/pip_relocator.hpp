@@ -1,13 +1,17 @@
 #pragma once
-// Keeps the open PiP window where the user can see it when the displays
-// change, and brings it to the display under the pointer on request.
+// Keeps the open PiP windows where the user can see them when the displays
+// change, and brings one to the display under the pointer on request.
 //
-// A display change arrives as several notices from the system; the window is
-// moved once the display setup has stayed the same for 0.5 s, and not while
-// the user holds the window or it is still opening. On the new setup it
-// glides to the place the user kept there; without one, a window mostly off
-// every visible frame glides into the nearest one. A window that is fine
-// where it is stays put.
+// A display change arrives as several notices from the system; the windows
+// are judged once the display setup has stayed the same for 0.5 s, against
+// where they are then and against the setup as it stands, and not while the
+// user holds a window, the button is down or a window is still opening (then
+// 0.5 s later), nor without the Accessibility permission (then as soon as it
+// is back). On a new setup the window glides to the place the user kept
+// there; otherwise, or without one, a window mostly off every visible frame
+// glides into the nearest one. A window that is fine where it is stays put.
+// The same rescue runs once the user lets go of a window whose glide their
+// press stopped, and at launch for a window found off screen.
 //
 // Owned through a shared_ptr: the delayed checks and the glide's report
 // hold it weakly.
@@ -35,8 +39,15 @@ public:
     PiPRelocator(const PiPRelocator&) = delete;
     PiPRelocator& operator=(const PiPRelocator&) = delete;
 
+    // How often a judgement that waits for the Accessibility permission asks for it.
+    static constexpr double kPermissionRecheck = 2.0;
+
     // Follows the display changes from the setup as it is now on.
     void start();
+    // Once the application can act (it runs with the permission): the
+    // agent's windows as the window server shows them. One mostly off every
+    // visible frame is brought back.
+    void canAct(const std::vector<Rect>& agentWindows);
     // Glides the open PiP window onto the display under the pointer, at the
     // same relative place inside its visible frame, and remembers it there as
     // a drag would.
@@ -47,7 +58,11 @@ public:
 private:
     void screensChanged();
     void settle(int change);
-    void relocate(const std::vector<Screen>& screens);
+    // Judges the windows: `afterChange` for the notices numbered up to
+    // `change` (a later notice makes it moot), else only to rescue.
+    void judge(bool afterChange, int change);
+    void judgeLater(double delay, bool afterChange, int change);
+    void relocate(const std::vector<Screen>& screens, bool afterChange, bool setupChanged);
     // A glide of the window to `target` at the opening's pace; `arrived` is
     // told the frame read back once it is there.
     PiPGlide::Request glideRequest(const PiPWindow& window, Point target,
@@ -56,6 +71,7 @@ private:
     Clock& clock_;
     Screens& screens_;
     const Events& events_;
+    Accessibility& accessibility_;
     PiPLookup& lookup_;
     PiPActivity& activity_;
     PiPGlide& glide_;

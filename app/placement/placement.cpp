@@ -50,10 +50,15 @@ bool Placement::remember() const { return defaults_.boolOr("rememberPosition", t
 bool Placement::softOpening() const { return defaults_.boolOr("softOpening", true); }
 
 void Placement::save(const Rect& frame) {
-    const PlistArray point{frame.midX(), frame.midY()};
-    defaults_.setObject(kLastCenter, point);
+    defaults_.setObject(kLastCenter, PlistArray{frame.midX(), frame.midY()});
     const auto screens = screens_.screens();
-    if (!screens.empty()) rememberForSetup(DisplaySetup::key(screens), point);
+    if (screens.empty()) return;
+    // A setup keeps only places on its own displays: a window that ended
+    // with its centre off them (the displays changed under a glide) is
+    // remembered at the nearest point of the nearest display.
+    const auto displays = PlacementGeometry::fullFrames(screens);
+    const Point c = PlacementGeometry::nearestPointOn(frame.center(), displays);
+    rememberForSetup(DisplaySetup::key(screens), PlistArray{c.x, c.y});
 }
 
 // Rewrites the whole dictionary: entries that name no centre are dropped and

@@ -76,6 +76,13 @@ std::optional<std::size_t> nearestFrame(Point p, const std::vector<Rect>& frames
     return best;
 }
 
+Point nearestPointOn(Point p, const std::vector<Rect>& frames) {
+    const auto nearest = nearestFrame(p, frames);
+    if (!nearest || frames[*nearest].contains(p)) return p;
+    const Rect& f = frames[*nearest];
+    return Point{std::clamp(p.x, f.minX(), f.maxX()), std::clamp(p.y, f.minY(), f.maxY())};
+}
+
 std::optional<std::size_t> frameOf(const Rect& window, const std::vector<Rect>& frames) {
     std::optional<std::size_t> best;
     double bestArea = 0;

@@ -23,6 +23,9 @@ std::optional<Point> clampedOrigin(Point center, Size size, const std::vector<Re
 // The largest share of the window's area that lies inside one of the frames:
 // 0 when it lies in none, 1 when wholly inside one.
 double largestShareInside(const Rect& window, const std::vector<Rect>& frames);
+// The point itself when a frame contains it (half-open), else the nearest
+// point inside the nearest frame. The point itself without frames.
+Point nearestPointOn(Point p, const std::vector<Rect>& frames);
 // The first frame that contains the point (half-open), else the one nearest
 // to it; on a tie the first. None without frames.
 std::optional<std::size_t> nearestFrame(Point p, const std::vector<Rect>& frames);

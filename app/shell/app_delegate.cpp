@@ -90,6 +90,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (trustedAtLaunch && controller_.start()) {
         watcher_->start();
+        relocator_->canAct(controller_.agentWindowsAtStart());
         return;
     }
     showSettings();
@@ -109,6 +110,7 @@ void AppDelegate::scheduleTrustPoll() {
         if (!self->platform_.accessibility.isProcessTrusted() || !self->controller_.start()) return;
         timer.invalidate();
         self->watcher_->start();
+        self->relocator_->canAct(self->controller_.agentWindowsAtStart());
         self->settings_->setAccessibilityOK(true);
         self->apply();
     });
