@@ -460,6 +460,21 @@ class HostTest(unittest.TestCase):
                 self.assertTrue(os.path.isabs(manifest["path"]))
                 self.assertTrue(manifest["description"])
 
+    def test_manifest_started_through_a_symbolic_link_names_the_host_itself(self):
+        # A browser starts the path the manifest holds: one that stays right
+        # when a link is moved or removed.
+        links = os.path.join(self.home, "bin")
+        os.makedirs(links)
+        link = os.path.join(links, "floatmere-extension")
+        os.symlink(os.path.realpath(HOST), link)
+        for argv0, path in ((link, os.environ.get("PATH", "")), ("floatmere-extension", links)):
+            with self.subTest(started_as=argv0):
+                result = subprocess.run([argv0, "--manifest", "firefox", "floatmere@quenwick.com"],
+                                        stdin=subprocess.DEVNULL, capture_output=True,
+                                        env={**os.environ, "HOME": self.home, "PATH": path}, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(json.loads(result.stdout)["path"], os.path.realpath(HOST))
+
     def test_manifest_refuses_what_is_not_an_extension_id(self):
         for args in (["chromium", "ABCDEFGHIJKLMNOPABCDEFGHIJKLMNOP"],
                      ["chromium", 'abcdefghijklmnop/"],"x":["abcdefg'],
