@@ -139,14 +139,22 @@ extern "C" SEL NSSelectorFromString(NSString* aSelectorName);
 // Bridging between CoreFoundation and Objective-C ownership
 static inline id _Nullable CFBridgingRelease(CFTypeRef _Nullable X) { return (__bridge_transfer id)X; }
 
-// Timers
+// Timers and the run loop
 @interface NSTimer : NSObject
-+ (NSTimer*)scheduledTimerWithTimeInterval:(NSTimeInterval)interval
-                                   repeats:(BOOL)repeats
-                                     block:(void (^)(NSTimer* timer))block
++ (NSTimer*)timerWithTimeInterval:(NSTimeInterval)interval
+                          repeats:(BOOL)repeats
+                            block:(void (^)(NSTimer* timer))block
     API_AVAILABLE(macosx(10.12), ios(10.0), watchos(3.0), tvos(10.0));
 - (void)invalidate;
 @property(readonly, getter=isValid) BOOL valid;
+@end
+
+typedef NSString* NSRunLoopMode;
+extern "C" NSRunLoopMode const NSRunLoopCommonModes API_AVAILABLE(macos(10.5), ios(2.0), watchos(2.0), tvos(9.0));
+
+@interface NSRunLoop : NSObject
+@property(class, readonly, strong) NSRunLoop* mainRunLoop API_AVAILABLE(macos(10.5), ios(2.0), watchos(2.0), tvos(9.0));
+- (void)addTimer:(NSTimer*)timer forMode:(NSRunLoopMode)mode;
 @end
 
 // Notifications and operation queues
