@@ -161,7 +161,6 @@ extern "C" NSRunLoopMode const NSRunLoopCommonModes API_AVAILABLE(macos(10.5), i
 typedef NSString* NSNotificationName;
 
 @interface NSNotification : NSObject <NSCopying>
-@property(nullable, readonly, copy) NSDictionary* userInfo;
 @end
 
 @interface NSOperationQueue : NSObject
@@ -175,6 +174,27 @@ typedef NSString* NSNotificationName;
                              queue:(nullable NSOperationQueue*)queue
                         usingBlock:(void (^)(NSNotification* notification))block;
 - (void)removeObserver:(id)observer;
+@end
+
+// Key-value observing
+typedef NSString* NSKeyValueChangeKey;
+typedef NSUInteger NSKeyValueObservingOptions;
+
+@interface NSObject (NSKeyValueObserving)
+- (void)observeValueForKeyPath:(nullable NSString*)keyPath
+                      ofObject:(nullable id)object
+                        change:(nullable NSDictionary<NSKeyValueChangeKey, id>*)change
+                       context:(nullable void*)context;
+@end
+
+@interface NSObject (NSKeyValueObserverRegistration)
+- (void)addObserver:(NSObject*)observer
+         forKeyPath:(NSString*)keyPath
+            options:(NSKeyValueObservingOptions)options
+            context:(nullable void*)context;
+- (void)removeObserver:(NSObject*)observer
+            forKeyPath:(NSString*)keyPath
+               context:(nullable void*)context API_AVAILABLE(macos(10.7), ios(5.0), watchos(2.0), tvos(9.0));
 @end
 
 // User defaults, files, bundles
