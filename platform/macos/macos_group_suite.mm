@@ -13,25 +13,24 @@ namespace floatmere::stdio::GroupSuite {
 namespace {
 
 // A change the suite did not keep shows when the handler reads it back; what
-// is left to tell is a suite that could not be opened at all.
-class LockedRequestSuite final : public NativeHost::RequestSuite {
+// is left to tell is a container, suite or lock that could not be opened.
+class GroupRequestSuite final : public NativeHost::RequestSuite {
 public:
-    LockedRequestSuite() : suite_(macos::MacPreferences::lockedGroupSuite(SafariWebExtensionHandler::kSuiteName)) {}
+    GroupRequestSuite() : request_(macos::MacPreferences::groupSuiteRequest(SafariWebExtensionHandler::kSuiteName)) {}
 
-    PreferencesDomain* domain() override { return suite_.get(); }
-    std::string failure() const override {
-        return suite_ ? std::string() : "the application group's preferences cannot be opened";
-    }
+    PreferencesDomain* domain() override { return request_.domain(); }
+    bool locked() const override { return request_.locked(); }
+    std::string failure() const override { return request_.failure(); }
 
 private:
-    std::unique_ptr<PreferencesDomain> suite_;
+    SuiteRequest request_;
 };
 
 }  // namespace
 
 NativeHost::SuiteOpener opener(const std::optional<std::string>&) {
     // The group's container comes from the system, not from the home folder.
-    return [] { return std::make_unique<LockedRequestSuite>(); };
+    return [] { return std::make_unique<GroupRequestSuite>(); };
 }
 
 }  // namespace floatmere::stdio::GroupSuite

@@ -263,6 +263,34 @@ class HostTest(unittest.TestCase):
         self.assertEqual([r["settings"] for r in self.exchange_failing(set_message({"b": True}))], [{"a": True}])
         self.assertEqual(self.stored(), {"extensionSettings": {"a": True}})
 
+    def test_settings_that_cannot_be_locked_are_read_with_an_error(self):
+        # A folder where the lock file should be: a read shows what is stored
+        # and says that nothing can be stored, as a set does.
+        self.store({"extensionSettings": {"a": True}})
+        os.makedirs(self.plist + ".lock")
+        result = self.run_host(frame({}) + frame(set_message({"b": True})))
+        replies = parse_replies(result.stdout)
+        self.assertEqual([reply["settings"] for reply in replies], [{"a": True}, {"a": True}])
+        self.assertTrue(all("error" in reply for reply in replies))
+        self.assertEqual(result.stderr.count(b"cannot lock " + self.plist.encode() + b".lock: "), 2, result.stderr)
+        self.assertEqual(self.stored(), {"extensionSettings": {"a": True}})
+
+    def test_group_container_is_made_by_the_first_request(self):
+        container = os.path.dirname(os.path.dirname(self.folder))
+        self.assertFalse(os.path.exists(container))
+        self.assertEqual(self.exchange({}), [{"settings": {}}])
+        self.assertTrue(os.path.isdir(self.folder))
+
+    def test_group_container_that_cannot_be_made_is_an_error_for_every_request(self):
+        # A file where the group containers' folder should be.
+        os.makedirs(os.path.join(self.home, "Library"))
+        with open(os.path.join(self.home, "Library", "Group Containers"), "wb") as f:
+            f.write(b"not a folder")
+        replies = self.exchange_failing({}, set_message({"a": True}))
+        self.assertEqual([reply["settings"] for reply in replies], [{}, {}])
+        result = self.run_host(frame({}))
+        self.assertIn(b"cannot create the folder " + self.folder.encode(), result.stderr)
+
     def test_preferences_path_that_is_a_folder(self):
         os.makedirs(os.path.join(self.plist, "inside"))
         replies = self.exchange_failing({}, set_message({"a": True}))
