@@ -25,6 +25,12 @@ public:
     // synchronised once the lock is held and after each write.
     static SuiteRequest groupSuiteRequest(const std::string& group);
 
+    // This process's own preferences (its standard domain, kept by its bundle
+    // identifier) held the same way, with the lock in the user's Application
+    // Support folder: the store of a browsers' host that may not use the
+    // group's container.
+    static SuiteRequest ownSuiteRequest();
+
 private:
     std::unique_ptr<PreferencesDomain> standard_;
 };

@@ -71,4 +71,20 @@ SuiteRequest MacPreferences::groupSuiteRequest(const std::string& group) {
     }
 }
 
+SuiteRequest MacPreferences::ownSuiteRequest() {
+    @autoreleasepool {
+        NSString* support = [NSFileManager.defaultManager URLsForDirectory:NSApplicationSupportDirectory
+                                                                 inDomains:NSUserDomainMask]
+                                .firstObject.path;
+        if (!support) return SuiteRequest("the user's Application Support folder is unknown");
+        const std::string folder = toStdString(support) + "/Floatmere";
+        return SuiteRequest({folder, folder + "/extensionSettings.lock", "of this host"},
+                            []() -> std::optional<SuiteRequest::Suite> {
+                                NSUserDefaults* defaults = NSUserDefaults.standardUserDefaults;
+                                return SuiteRequest::Suite{std::make_shared<MacPreferencesDomain>(defaults),
+                                                           [defaults] { [defaults synchronize]; }};
+                            });
+    }
+}
+
 }  // namespace floatmere::macos

@@ -207,8 +207,19 @@ typedef NSUInteger NSKeyValueObservingOptions;
 - (BOOL)synchronize;
 @end
 
+typedef enum NSSearchPathDirectory : NSUInteger {
+    NSApplicationSupportDirectory = 14,
+} NSSearchPathDirectory;
+typedef NSUInteger NSSearchPathDomainMask;
+enum : NSUInteger {
+    NSUserDomainMask = 1,
+};
+
 @interface NSFileManager : NSObject
 @property(class, readonly, strong) NSFileManager* defaultManager;
+- (NSArray<NSURL*>*)URLsForDirectory:(NSSearchPathDirectory)directory
+                           inDomains:(NSSearchPathDomainMask)domainMask
+    API_AVAILABLE(macos(10.6), ios(4.0), watchos(2.0), tvos(9.0));
 @property(readonly, copy) NSURL* homeDirectoryForCurrentUser API_AVAILABLE(macos(10.12)) API_UNAVAILABLE(ios, watchos, tvos);
 - (nullable NSURL*)containerURLForSecurityApplicationGroupIdentifier:(NSString*)groupIdentifier
     API_AVAILABLE(macos(10.8), ios(7.0), watchos(2.0), tvos(9.0));
