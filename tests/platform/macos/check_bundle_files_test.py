@@ -51,6 +51,7 @@ class CheckBundleFilesTest(unittest.TestCase):
         shutil.copy(ROOT / "platform" / "macos" / "SafariWebExtensionHandler.mm", self.macos)
         (self.macos.parent.parent / "host").mkdir()
         shutil.copy(ROOT / "host" / "safari_web_extension_handler.hpp", self.macos.parent.parent / "host")
+        shutil.copy(ROOT / "CMakeLists.txt", self.macos.parent.parent)
 
     def run_check(self):
         return subprocess.run([sys.executable, str(CHECK), str(self.macos)], capture_output=True, text=True,
@@ -75,6 +76,13 @@ class CheckBundleFilesTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn(file, result.stderr)
                 self.assertIn(named, result.stderr)
+
+    def test_an_xcode_identifier_that_disagrees_fails(self):
+        cmake = self.macos.parent.parent / "CMakeLists.txt"
+        cmake.write_text(cmake.read_text().replace("com.quenwick.Floatmere.floatmere-extension)", "com.example.host)"))
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("com.example.host", result.stderr)
 
     def test_a_missing_host_description_fails(self):
         (self.macos / "bundle" / "floatmere-extension-Info.plist").unlink()
