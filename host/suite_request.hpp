@@ -1,10 +1,10 @@
 #pragma once
 // One request's hold on a preferences suite that several extension hosts
-// share (the Safari handler and the browsers' host on a Mac): the folder the
-// suite and its lock live in is made when missing (a fresh account has no
-// application-group container yet, and a lock file cannot be made without
-// its folder), the suite is opened, and an exclusive lock on the store's lock
-// file is held until the request ends (LockedSuite). Whatever fails is told.
+// share (the Safari handler and the browsers' host on a Mac): the store's
+// folder is made when missing (a fresh account has no application-group
+// container yet, and a lock file cannot be made without its folder), the
+// suite is opened, and an exclusive lock on the store's lock file is held
+// until the request ends (LockedSuite). Whatever fails is told.
 #include <functional>
 #include <memory>
 #include <optional>
