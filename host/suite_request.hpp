@@ -20,7 +20,7 @@ public:
     // Where a shared suite lives, as every host of it must agree.
     struct Store {
         std::string folder;     // made with its parents when missing
-        std::string lockPath;   // the lock every host of the suite takes
+        std::string lockPath;   // the lock every host of the suite takes, in the folder or above it
         std::string suiteName;  // what is told when the suite cannot be opened
     };
     // An opened suite and how to synchronise it with its store.
