@@ -17,9 +17,13 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool held() const { return fd_ >= 0; }
+    // Why the lock is not held, naming the lock file and the system's reason;
+    // empty when it is.
+    const std::string& failure() const { return failure_; }
 
 private:
     int fd_ = -1;
+    std::string failure_;
 };
 
 }  // namespace floatmere

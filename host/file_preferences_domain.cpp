@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 
 #include "lib/plist_file.hpp"
@@ -37,8 +36,6 @@ std::string fileBehind(const std::string& path) {
 }  // namespace
 
 FilePreferencesDomain::FilePreferencesDomain(std::string path) : path_(std::move(path)), lock_(lockPathFor(path_)) {
-    // The lock's own failure is the last call that set errno.
-    if (!lock_.held()) lockFailure_ = path_ + ".lock: " + std::strerror(errno);
     file_ = fileBehind(path_);
     if (lock_.held() && !file_.empty()) removeStaleTemporaries();
     auto read = plistfile::read(file_.empty() ? path_ : file_);
@@ -83,7 +80,7 @@ void FilePreferencesDomain::removeObject(const std::string& key) {
 
 bool FilePreferencesDomain::write() {
     if (!lock_.held()) {
-        failure_ = "cannot lock " + lockFailure_;
+        failure_ = lock_.failure();
         return false;
     }
     // What could not be read may still be someone's good data.

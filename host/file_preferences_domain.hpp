@@ -29,6 +29,8 @@ public:
     void removeObject(const std::string& key) override;
 
     bool writable() const { return lock_.held(); }
+    // Why the lock is not held, naming the lock file; empty when it is.
+    const std::string& lockFailure() const { return lock_.failure(); }
     // Whether the file's content is known: read, missing, or not a property
     // list. One that could not be read (a folder in its place, no
     // permission, an I/O error) reads as empty and is never written over.
@@ -44,7 +46,6 @@ private:
 
     std::string path_;
     FileLock lock_;
-    std::string lockFailure_;
     std::string file_;  // what is read and replaced: the path, or where its link leads; empty for a link to nothing
     PlistDictionary contents_;
     PlistDictionary stored_;  // what the file holds

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "host/file_preferences_domain.hpp"
 #include "host/safari_web_extension_handler.hpp"
+#include "host/suite_request.hpp"
 #include "lib/plist_file.hpp"
 
 namespace floatmere::stdio::GroupSuite {
@@ -16,21 +19,28 @@ bool isFolder(const std::string& path) {
 }
 
 // The group's property-list file under the home folder. Only the group
-// container's folders are ever created: a home folder that does not exist is
-// a failure, not something to make.
+// container's folders are ever created, before anything else, as on a Mac: a
+// home folder that does not exist is a failure, not something to make.
 class FileRequestSuite final : public NativeHost::RequestSuite {
 public:
     explicit FileRequestSuite(const std::optional<std::string>& home) {
-        if (!home)
+        if (!home) {
             unavailable_ = "the user's home folder is unknown";
-        else if (!isFolder(home->empty() ? "/" : *home))
+        } else if (!isFolder(home->empty() ? "/" : *home)) {
             unavailable_ = "the home folder " + *home + " does not exist";
-        else
-            file_.emplace(plistfile::groupPreferencesPath(*home, SafariWebExtensionHandler::kSuiteName));
+        } else {
+            const auto path = plistfile::groupPreferencesPath(*home, SafariWebExtensionHandler::kSuiteName);
+            unavailable_ = SuiteRequest::makeFolder(std::filesystem::path(path).parent_path().string());
+            if (unavailable_.empty()) file_.emplace(path);
+        }
     }
 
     PreferencesDomain* domain() override { return file_ && file_->readable() ? &*file_ : nullptr; }
-    std::string failure() const override { return file_ ? file_->failure() : unavailable_; }
+    bool locked() const override { return file_ && file_->writable(); }
+    std::string failure() const override {
+        if (!file_) return unavailable_;
+        return file_->failure().empty() ? file_->lockFailure() : file_->failure();
+    }
 
 private:
     std::optional<FilePreferencesDomain> file_;

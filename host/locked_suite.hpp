@@ -25,6 +25,8 @@ public:
     void removeObject(const std::string& key) override;
 
     bool writable() const { return lock_.held(); }
+    // Why the lock is not held, naming the lock file; empty when it is.
+    const std::string& failure() const { return lock_.failure(); }
 
 private:
     FileLock lock_;

@@ -11,13 +11,12 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/executable_path.hpp"
 #include "host/group_suite.hpp"
 #include "host/host_manifest.hpp"
 #include "host/native_host.hpp"
@@ -44,28 +43,6 @@ std::optional<std::string> homeDirectory() {
     return home;
 }
 
-// The running executable's absolute path: the kernel's link where there is
-// one, else argv[0] as given or found on PATH.
-std::optional<std::string> executablePath(const std::string& argv0) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (auto self = fs::canonical("/proc/self/exe", ec); !ec) return self.string();
-    if (argv0.find('/') != std::string::npos) {
-        auto path = fs::canonical(argv0, ec);
-        return ec ? std::nullopt : std::optional<std::string>(path.string());
-    }
-    const char* search = std::getenv("PATH");
-    std::istringstream dirs(search ? search : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const auto candidate = fs::path(dir.empty() ? "." : dir) / argv0;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            auto path = fs::canonical(candidate, ec);
-            if (!ec) return path.string();
-        }
-    }
-    return std::nullopt;
-}
-
 int printManifest(const std::vector<std::string>& args, const std::string& argv0) {
     if (args.size() != 2) {
         std::cerr << kUsage;
@@ -83,7 +60,7 @@ int printManifest(const std::vector<std::string>& args, const std::string& argv0
                             "email-like id such as name@example.org, at most 80 characters)\n");
         return 2;
     }
-    const auto path = executablePath(argv0);
+    const auto path = ExecutablePath::find(argv0);
     if (!path) {
         std::cerr << "floatmere-extension: cannot find the host's own path\n";
         return 1;

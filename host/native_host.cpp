@@ -44,7 +44,8 @@ void tell(int err, const std::string& what) {
 // sent.
 std::string answer(const std::string& body, int err, const SuiteOpener& openSuite) {
     const auto suite = openSuite();
-    const PlistDictionary reply = SafariWebExtensionHandler::handleRequest(message(body), suite->domain(), deliverable);
+    const PlistDictionary reply =
+        SafariWebExtensionHandler::handleRequest(message(body), suite->domain(), deliverable, suite->locked());
     const std::string why = suite->failure();
     if (auto error = reply.find("error"); error != reply.end())
         tell(err, *error->second.stringValue() + (why.empty() ? "" : " (" + why + ")"));

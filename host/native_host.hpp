@@ -33,8 +33,11 @@ public:
     // The domain to handle the request against; null when it cannot be used
     // (it could not be opened, or what it holds could not be read).
     virtual PreferencesDomain* domain() = 0;
-    // Why the domain could not be used or the last change not stored, naming
-    // what failed; empty when nothing failed.
+    // Whether the domain is held under the lock every host takes; without it
+    // the domain is only read.
+    virtual bool locked() const = 0;
+    // Why the domain could not be used or locked, or the last change not
+    // stored, naming what failed; empty when nothing failed.
     virtual std::string failure() const = 0;
 };
 

@@ -74,10 +74,13 @@ PlistDictionary reply(PlistDictionary settings, const std::string& error, const 
 }  // namespace
 
 PlistDictionary handleRequest(const std::optional<PlistValue>& message, PreferencesDomain* suite,
-                              const Deliverable& deliverable) {
+                              const Deliverable& deliverable, bool locked) {
     const PlistDictionary* incoming = settingsToStore(message);
     if (!suite) return reply({}, "the stored settings cannot be opened", deliverable);
     PlistDictionary settings = storedSettings(suite);
+    if (!locked)
+        return reply(std::move(settings), "the stored settings cannot be locked, so nothing can be stored",
+                     deliverable);
     if (!incoming) return reply(std::move(settings), {}, deliverable);
     if (auto why = refusal(*incoming); !why.empty()) return reply(std::move(settings), why, deliverable);
 

@@ -43,7 +43,12 @@ using Deliverable = std::function<bool(const PlistDictionary& settings)>;
 // character (property-list keys cannot hold one faithfully) or when the
 // settings it would leave are not `deliverable`; settings already stored that
 // are not deliverable are answered with {"error": ...} alone.
+//
+// `locked` tells whether the suite is held under the lock every host takes.
+// Without it a change could undo another host's, so nothing is written: a set
+// message stores nothing, and every reply carries an error beside the
+// settings as they stand.
 PlistDictionary handleRequest(const std::optional<PlistValue>& message, PreferencesDomain* suite,
-                              const Deliverable& deliverable = nullptr);
+                              const Deliverable& deliverable = nullptr, bool locked = true);
 
 }  // namespace floatmere::SafariWebExtensionHandler

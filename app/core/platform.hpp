@@ -40,12 +40,15 @@ public:
     virtual ~Clock() = default;
     // The wall-clock date, in seconds since 1970-01-01T00:00:00Z.
     virtual double now() const = 0;
-    // A repeating timer on the main run loop; the first firing comes one
-    // interval from now. The block gets the timer so that it can stop it.
+    // A repeating timer on the main run loop in the common modes, so it fires
+    // on while a menu is tracked; the first firing comes one interval from
+    // now. The block gets the timer so that it can stop it.
     virtual std::shared_ptr<Timer> scheduleRepeating(double interval, std::function<void(Timer&)> block) = 0;
-    // A one-shot call on the main queue after `delay` seconds.
+    // A one-shot call on the main queue after `delay` seconds. The main run
+    // loop serves the main queue in the common modes.
     virtual void after(double delay, std::function<void()> task) = 0;
-    // A task posted to the main queue; safe to call from any thread.
+    // A task posted to the main queue (common modes); safe to call from any
+    // thread.
     virtual void post(std::function<void()> task) = 0;
 };
 
@@ -151,7 +154,8 @@ class AXObserver {
 public:
     virtual ~AXObserver() = default;
     virtual AXError addNotification(const AXElementRef& element, const std::string& notification, void* context) = 0;
-    // Puts the observer's run-loop source on the main run loop, default mode.
+    // Puts the observer's run-loop source on the main run loop in the common
+    // modes, so notifications arrive while a menu is tracked.
     virtual void addToMainRunLoop() = 0;
 };
 
@@ -269,7 +273,8 @@ public:
     // Accessibility permission.
     virtual EventTapRef createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
                                   void* userInfo) = 0;
-    // Adds the tap's run-loop source to the main run loop in the common modes.
+    // Adds the tap's run-loop source to the main run loop in the common modes,
+    // so presses are seen while a menu is tracked.
     virtual void addTapToMainRunLoop(const EventTapRef& tap) = 0;
     virtual void enableTap(const EventTapRef& tap, bool enable) = 0;
     // An owned copy with every field of the event; none when it cannot be made.

@@ -28,8 +28,9 @@ static const char* const kApplicationGroup = floatmere::SafariWebExtensionHandle
         // the browsers' host, a process of its own. They all take turns on
         // the group's lock file (a lock per open file, so threads of one
         // process take turns too) lest one write drop another's change.
-        const auto suite = floatmere::macos::MacPreferences::lockedGroupSuite(kApplicationGroup);
-        reply = floatmere::SafariWebExtensionHandler::handleRequest(message, suite.get());
+        auto request = floatmere::macos::MacPreferences::groupSuiteRequest(kApplicationGroup);
+        reply =
+            floatmere::SafariWebExtensionHandler::handleRequest(message, request.domain(), nullptr, request.locked());
     }
 
     NSExtensionItem* response = [[NSExtensionItem alloc] init];

@@ -81,7 +81,7 @@ public:
     ~MacAXObserver() override {
         // Nothing may call back into the registrations once they are gone.
         if (scheduled_)
-            CFRunLoopRemoveSource(CFRunLoopGetMain(), AXObserverGetRunLoopSource(ref_), kCFRunLoopDefaultMode);
+            CFRunLoopRemoveSource(CFRunLoopGetMain(), AXObserverGetRunLoopSource(ref_), kCFRunLoopCommonModes);
         CFRelease(ref_);
     }
     MacAXObserver(const MacAXObserver&) = delete;
@@ -99,7 +99,9 @@ public:
 
     void addToMainRunLoop() override {
         if (scheduled_) return;
-        CFRunLoopAddSource(CFRunLoopGetMain(), AXObserverGetRunLoopSource(ref_), kCFRunLoopDefaultMode);
+        // In the common modes, as the event tap: notifications of the default
+        // mode alone wait while the status menu is open.
+        CFRunLoopAddSource(CFRunLoopGetMain(), AXObserverGetRunLoopSource(ref_), kCFRunLoopCommonModes);
         scheduled_ = true;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Time, timers and the main queue: NSDate, NSTimer on the main run loop, and
-// the main dispatch queue.
+// Time, timers and the main queue: NSDate, NSTimer on the main run loop in
+// the common modes, and the main dispatch queue (which the main run loop
+// serves in the common modes too).
 #include "app/core/platform.hpp"
 
 namespace floatmere::macos {

@@ -24,11 +24,16 @@ double MacClock::now() const { return [NSDate date].timeIntervalSince1970; }
 
 std::shared_ptr<Timer> MacClock::scheduleRepeating(double interval, std::function<void(Timer&)> block) {
     auto timer = std::make_shared<MacTimer>();
-    timer->timer_ = [NSTimer scheduledTimerWithTimeInterval:interval
-                                                    repeats:YES
-                                                      block:^(NSTimer*) {
-                                                        block(*timer);
-                                                      }];
+    NSTimer* repeating = [NSTimer timerWithTimeInterval:interval
+                                                repeats:YES
+                                                  block:^(NSTimer*) {
+                                                    block(*timer);
+                                                  }];
+    // In the common modes: a timer of the default mode alone stops while the
+    // status menu is open (AppKit tracks it in another mode), and an opening
+    // glide would halt mid-way.
+    [NSRunLoop.mainRunLoop addTimer:repeating forMode:NSRunLoopCommonModes];
+    timer->timer_ = repeating;
     return timer;
 }
 

@@ -2,7 +2,6 @@
 
 #import <Foundation/Foundation.h>
 
-#include "host/locked_suite.hpp"
 #include "platform/macos/macos_bridge.hpp"
 
 namespace floatmere::macos {
@@ -50,18 +49,39 @@ std::shared_ptr<PreferencesDomain> MacPreferences::suiteNamed(const std::string&
     return std::make_shared<MacPreferencesDomain>(defaults);
 }
 
-std::unique_ptr<PreferencesDomain> MacPreferences::lockedGroupSuite(const std::string& group) {
+SuiteRequest MacPreferences::groupSuiteRequest(const std::string& group) {
     @autoreleasepool {
-        NSUserDefaults* defaults = [[NSUserDefaults alloc] initWithSuiteName:toNSString(group)];
-        NSURL* container =
-            [NSFileManager.defaultManager containerURLForSecurityApplicationGroupIdentifier:toNSString(group)];
-        NSURL* lockFile = [container URLByAppendingPathComponent:@"extensionSettings.lock"];
-        if (!defaults || !lockFile) return nullptr;
-        // Synchronising makes the preferences daemon's copy and this
-        // process's cache agree, both ways.
-        return std::make_unique<LockedSuite>(toStdString(lockFile.path),
-                                             std::make_shared<MacPreferencesDomain>(defaults),
-                                             [defaults] { [defaults synchronize]; });
+        // On macOS a URL of the expected form comes back even for a group the
+        // process may not use, and the folder may not exist yet.
+        NSString* container =
+            [NSFileManager.defaultManager containerURLForSecurityApplicationGroupIdentifier:toNSString(group)].path;
+        if (!container) return SuiteRequest("the application group " + group + " has no container");
+        const std::string root = toStdString(container);
+        return SuiteRequest({root + "/Library/Preferences", root + "/extensionSettings.lock", group},
+                            [&group]() -> std::optional<SuiteRequest::Suite> {
+                                NSUserDefaults* defaults = [[NSUserDefaults alloc] initWithSuiteName:toNSString(group)];
+                                if (!defaults) return std::nullopt;
+                                // Synchronising makes the preferences daemon's copy
+                                // and this process's cache agree, both ways.
+                                return SuiteRequest::Suite{std::make_shared<MacPreferencesDomain>(defaults),
+                                                           [defaults] { [defaults synchronize]; }};
+                            });
+    }
+}
+
+SuiteRequest MacPreferences::ownSuiteRequest() {
+    @autoreleasepool {
+        NSString* support = [NSFileManager.defaultManager URLsForDirectory:NSApplicationSupportDirectory
+                                                                 inDomains:NSUserDomainMask]
+                                .firstObject.path;
+        if (!support) return SuiteRequest("the user's Application Support folder is unknown");
+        const std::string folder = toStdString(support) + "/Floatmere";
+        return SuiteRequest({folder, folder + "/extensionSettings.lock", "of this host"},
+                            []() -> std::optional<SuiteRequest::Suite> {
+                                NSUserDefaults* defaults = NSUserDefaults.standardUserDefaults;
+                                return SuiteRequest::Suite{std::make_shared<MacPreferencesDomain>(defaults),
+                                                           [defaults] { [defaults synchronize]; }};
+                            });
     }
 }
 

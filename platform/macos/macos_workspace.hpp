@@ -1,6 +1,7 @@
 #pragma once
 // Running applications and the shared workspace: NSRunningApplication and
-// NSWorkspace (launch notifications, opening URLs and files).
+// NSWorkspace (its list of running applications, observed for launches;
+// opening URLs and files).
 #include "app/core/platform.hpp"
 
 namespace floatmere::macos {

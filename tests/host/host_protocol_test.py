@@ -263,6 +263,34 @@ class HostTest(unittest.TestCase):
         self.assertEqual([r["settings"] for r in self.exchange_failing(set_message({"b": True}))], [{"a": True}])
         self.assertEqual(self.stored(), {"extensionSettings": {"a": True}})
 
+    def test_settings_that_cannot_be_locked_are_read_with_an_error(self):
+        # A folder where the lock file should be: a read shows what is stored
+        # and says that nothing can be stored, as a set does.
+        self.store({"extensionSettings": {"a": True}})
+        os.makedirs(self.plist + ".lock")
+        result = self.run_host(frame({}) + frame(set_message({"b": True})))
+        replies = parse_replies(result.stdout)
+        self.assertEqual([reply["settings"] for reply in replies], [{"a": True}, {"a": True}])
+        self.assertTrue(all("error" in reply for reply in replies))
+        self.assertEqual(result.stderr.count(b"cannot lock " + self.plist.encode() + b".lock: "), 2, result.stderr)
+        self.assertEqual(self.stored(), {"extensionSettings": {"a": True}})
+
+    def test_group_container_is_made_by_the_first_request(self):
+        container = os.path.dirname(os.path.dirname(self.folder))
+        self.assertFalse(os.path.exists(container))
+        self.assertEqual(self.exchange({}), [{"settings": {}}])
+        self.assertTrue(os.path.isdir(self.folder))
+
+    def test_group_container_that_cannot_be_made_is_an_error_for_every_request(self):
+        # A file where the group containers' folder should be.
+        os.makedirs(os.path.join(self.home, "Library"))
+        with open(os.path.join(self.home, "Library", "Group Containers"), "wb") as f:
+            f.write(b"not a folder")
+        replies = self.exchange_failing({}, set_message({"a": True}))
+        self.assertEqual([reply["settings"] for reply in replies], [{}, {}])
+        result = self.run_host(frame({}))
+        self.assertIn(b"cannot create the folder " + self.folder.encode(), result.stderr)
+
     def test_preferences_path_that_is_a_folder(self):
         os.makedirs(os.path.join(self.plist, "inside"))
         replies = self.exchange_failing({}, set_message({"a": True}))
@@ -459,6 +487,21 @@ class HostTest(unittest.TestCase):
                                             "path": host, "type": "stdio", key: allowed})
                 self.assertTrue(os.path.isabs(manifest["path"]))
                 self.assertTrue(manifest["description"])
+
+    def test_manifest_started_through_a_symbolic_link_names_the_host_itself(self):
+        # A browser starts the path the manifest holds: one that stays right
+        # when a link is moved or removed.
+        links = os.path.join(self.home, "bin")
+        os.makedirs(links)
+        link = os.path.join(links, "floatmere-extension")
+        os.symlink(os.path.realpath(HOST), link)
+        for argv0, path in ((link, os.environ.get("PATH", "")), ("floatmere-extension", links)):
+            with self.subTest(started_as=argv0):
+                result = subprocess.run([argv0, "--manifest", "firefox", "floatmere@quenwick.com"],
+                                        stdin=subprocess.DEVNULL, capture_output=True,
+                                        env={**os.environ, "HOME": self.home, "PATH": path}, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(json.loads(result.stdout)["path"], os.path.realpath(HOST))
 
     def test_manifest_refuses_what_is_not_an_extension_id(self):
         for args in (["chromium", "ABCDEFGHIJKLMNOPABCDEFGHIJKLMNOP"],

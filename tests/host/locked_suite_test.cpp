@@ -87,6 +87,7 @@ TEST(LockedSuite, WithoutTheLockNothingIsWritten) {
     domain->synchronize();
     const auto suite = hold(home.str() + "/no such folder/settings.lock", domain);
     EXPECT_FALSE(suite->writable());
+    EXPECT_NE(suite->failure().find(home.str() + "/no such folder/settings.lock: "), std::string::npos);
     EXPECT_EQ(suite->object("a"), std::optional<PlistValue>(true));
     suite->setObject("a", false);
     suite->removeObject("a");

@@ -217,6 +217,23 @@ TEST(HandlerFaults, StoredSettingsTooLargeToDeliverAreAnsweredWithAnErrorAlone) 
     }
 }
 
+TEST(HandlerFaults, WithoutTheLockEveryReplyShowsWhatIsStoredAndSaysNothingCanBeStored) {
+    floatmere::test::TempHome home;
+    sim::SimPreferences preferences(home.str());
+    auto suite = preferences.suite(Handler::kSuiteName);
+    ASSERT_TRUE(suite);
+    preferences.groupDomain().setObject(Handler::kSettingsKey, PlistDictionary{{"a", true}});
+    const int writes = preferences.groupDomain().writes();
+    for (const auto& message : {PlistValue(PlistDictionary{{"type", "get"}}), setMessage(PlistDictionary{{"b", true}}),
+                                setMessage(PlistDictionary{})}) {
+        const auto reply = Handler::handleRequest(message, suite.get(), nullptr, false);
+        EXPECT_EQ(reply.at("settings"), PlistValue(PlistDictionary{{"a", true}}));
+        ASSERT_TRUE(reply.count("error"));
+        EXPECT_LE(reply.at("error").stringValue()->size(), Handler::kMaxErrorLength);
+    }
+    EXPECT_EQ(preferences.groupDomain().writes(), writes);
+}
+
 TEST(HandlerSequence, EachRequestStartsFromWhatIsStored) {
     floatmere::test::TempHome home;
     sim::SimPreferences preferences(home.str());

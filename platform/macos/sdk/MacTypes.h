@@ -4,7 +4,9 @@
 #pragma once
 
 typedef unsigned char Boolean;
+typedef signed int SInt32;
 typedef unsigned int UInt32;
+typedef SInt32 OSStatus;
 typedef long Size;
 
 struct Point {

@@ -65,12 +65,9 @@ extern "C" NSNotificationName NSApplicationDidChangeScreenParametersNotification
 
 @interface NSWorkspace : NSObject
 @property(class, readonly, strong) NSWorkspace* sharedWorkspace;
-@property(readonly, strong) NSNotificationCenter* notificationCenter;
 - (BOOL)openURL:(NSURL*)url;
+@property(readonly, copy) NSArray<NSRunningApplication*>* runningApplications API_AVAILABLE(macos(10.6));
 @end
-
-extern "C" NSNotificationName const NSWorkspaceDidLaunchApplicationNotification;
-extern "C" NSString* const NSWorkspaceApplicationKey;
 
 // ---------------------------------------------------------------------------
 // Screens

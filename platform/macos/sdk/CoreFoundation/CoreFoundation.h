@@ -24,7 +24,6 @@ typedef CFStringRef CFRunLoopMode;
 
 extern "C" {
 extern const CFAllocatorRef kCFAllocatorDefault;
-extern const CFRunLoopMode kCFRunLoopDefaultMode;
 extern const CFRunLoopMode kCFRunLoopCommonModes;
 
 CFTypeRef CFRetain(CFTypeRef cf);

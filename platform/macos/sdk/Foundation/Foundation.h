@@ -139,21 +139,28 @@ extern "C" SEL NSSelectorFromString(NSString* aSelectorName);
 // Bridging between CoreFoundation and Objective-C ownership
 static inline id _Nullable CFBridgingRelease(CFTypeRef _Nullable X) { return (__bridge_transfer id)X; }
 
-// Timers
+// Timers and the run loop
 @interface NSTimer : NSObject
-+ (NSTimer*)scheduledTimerWithTimeInterval:(NSTimeInterval)interval
-                                   repeats:(BOOL)repeats
-                                     block:(void (^)(NSTimer* timer))block
++ (NSTimer*)timerWithTimeInterval:(NSTimeInterval)interval
+                          repeats:(BOOL)repeats
+                            block:(void (^)(NSTimer* timer))block
     API_AVAILABLE(macosx(10.12), ios(10.0), watchos(3.0), tvos(10.0));
 - (void)invalidate;
 @property(readonly, getter=isValid) BOOL valid;
+@end
+
+typedef NSString* NSRunLoopMode;
+extern "C" NSRunLoopMode const NSRunLoopCommonModes API_AVAILABLE(macos(10.5), ios(2.0), watchos(2.0), tvos(9.0));
+
+@interface NSRunLoop : NSObject
+@property(class, readonly, strong) NSRunLoop* mainRunLoop API_AVAILABLE(macos(10.5), ios(2.0), watchos(2.0), tvos(9.0));
+- (void)addTimer:(NSTimer*)timer forMode:(NSRunLoopMode)mode;
 @end
 
 // Notifications and operation queues
 typedef NSString* NSNotificationName;
 
 @interface NSNotification : NSObject <NSCopying>
-@property(nullable, readonly, copy) NSDictionary* userInfo;
 @end
 
 @interface NSOperationQueue : NSObject
@@ -169,6 +176,27 @@ typedef NSString* NSNotificationName;
 - (void)removeObserver:(id)observer;
 @end
 
+// Key-value observing
+typedef NSString* NSKeyValueChangeKey;
+typedef NSUInteger NSKeyValueObservingOptions;
+
+@interface NSObject (NSKeyValueObserving)
+- (void)observeValueForKeyPath:(nullable NSString*)keyPath
+                      ofObject:(nullable id)object
+                        change:(nullable NSDictionary<NSKeyValueChangeKey, id>*)change
+                       context:(nullable void*)context;
+@end
+
+@interface NSObject (NSKeyValueObserverRegistration)
+- (void)addObserver:(NSObject*)observer
+         forKeyPath:(NSString*)keyPath
+            options:(NSKeyValueObservingOptions)options
+            context:(nullable void*)context;
+- (void)removeObserver:(NSObject*)observer
+            forKeyPath:(NSString*)keyPath
+               context:(nullable void*)context API_AVAILABLE(macos(10.7), ios(5.0), watchos(2.0), tvos(9.0));
+@end
+
 // User defaults, files, bundles
 @interface NSUserDefaults : NSObject
 @property(class, readonly, strong) NSUserDefaults* standardUserDefaults;
@@ -179,8 +207,19 @@ typedef NSString* NSNotificationName;
 - (BOOL)synchronize;
 @end
 
+typedef enum NSSearchPathDirectory : NSUInteger {
+    NSApplicationSupportDirectory = 14,
+} NSSearchPathDirectory;
+typedef NSUInteger NSSearchPathDomainMask;
+enum : NSUInteger {
+    NSUserDomainMask = 1,
+};
+
 @interface NSFileManager : NSObject
 @property(class, readonly, strong) NSFileManager* defaultManager;
+- (NSArray<NSURL*>*)URLsForDirectory:(NSSearchPathDirectory)directory
+                           inDomains:(NSSearchPathDomainMask)domainMask
+    API_AVAILABLE(macos(10.6), ios(4.0), watchos(2.0), tvos(9.0));
 @property(readonly, copy) NSURL* homeDirectoryForCurrentUser API_AVAILABLE(macos(10.12)) API_UNAVAILABLE(ios, watchos, tvos);
 - (nullable NSURL*)containerURLForSecurityApplicationGroupIdentifier:(NSString*)groupIdentifier
     API_AVAILABLE(macos(10.8), ios(7.0), watchos(2.0), tvos(9.0));

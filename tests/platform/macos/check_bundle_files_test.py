@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""platform/macos/bundle/check-bundle-files fails when a bundle description or
+entitlement file loses what a deliverable relies on: run on a copy of the
+bundle files with one thing taken away, it must fail and name it.
+
+usage: check_bundle_files_test.py
+"""
+import pathlib
+import plistlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = pathlib.Path(__file__).resolve().parents[3]
+CHECK = ROOT / "platform" / "macos" / "bundle" / "check-bundle-files"
+
+
+def without(key):
+    return lambda plist: plist.pop(key)
+
+
+def setting(key, value):
+    return lambda plist: plist.__setitem__(key, value)
+
+
+# File, change, what the failure must name.
+CASES = [
+    ("floatmere-extension-Info.plist", without("LSBackgroundOnly"), "LSBackgroundOnly"),
+    ("floatmere-extension-Info.plist", setting("LSBackgroundOnly", False), "LSBackgroundOnly"),
+    ("floatmere-extension-Info.plist", setting("CFBundlePackageType", "BNDL"), "CFBundlePackageType"),
+    ("floatmere-extension.entitlements", without("com.apple.security.application-groups"),
+     "com.apple.security.application-groups"),
+    ("floatmere-extension.entitlements",
+     setting("com.apple.security.application-groups", ["com.quenwick.Floatmere"]), "team QX4TR8WM2K"),
+    ("floatmere-extension.entitlements",
+     setting("com.apple.security.application-groups", ["AB12CD34EF.com.quenwick.Floatmere"]), "team QX4TR8WM2K"),
+    ("FloatmereExtension.entitlements",
+     setting("com.apple.security.application-groups", ["group.com.quenwick.Floatmere"]), "team QX4TR8WM2K"),
+]
+
+
+class CheckBundleFilesTest(unittest.TestCase):
+    def setUp(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        # The parts of the tree the check reads, copied.
+        self.macos = pathlib.Path(work.name) / "platform" / "macos"
+        shutil.copytree(ROOT / "platform" / "macos" / "bundle", self.macos / "bundle")
+        shutil.copy(ROOT / "platform" / "macos" / "SafariWebExtensionHandler.mm", self.macos)
+        (self.macos.parent.parent / "host").mkdir()
+        shutil.copy(ROOT / "host" / "safari_web_extension_handler.hpp", self.macos.parent.parent / "host")
+        shutil.copy(ROOT / "CMakeLists.txt", self.macos.parent.parent)
+
+    def run_check(self):
+        return subprocess.run([sys.executable, str(CHECK), str(self.macos)], capture_output=True, text=True,
+                              timeout=60)
+
+    def test_the_copy_as_it_is_passes(self):
+        result = self.run_check()
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_what_is_taken_away_is_named(self):
+        for file, change, named in CASES:
+            with self.subTest(file=file, named=named):
+                path = self.macos / "bundle" / file
+                original = path.read_bytes()
+                plist = plistlib.loads(original)
+                change(plist)
+                path.write_bytes(plistlib.dumps(plist))
+                try:
+                    result = self.run_check()
+                finally:
+                    path.write_bytes(original)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(file, result.stderr)
+                self.assertIn(named, result.stderr)
+
+    def test_an_xcode_identifier_that_disagrees_fails(self):
+        cmake = self.macos.parent.parent / "CMakeLists.txt"
+        cmake.write_text(cmake.read_text().replace("com.quenwick.Floatmere.floatmere-extension)", "com.example.host)"))
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("com.example.host", result.stderr)
+
+    def test_a_missing_host_description_fails(self):
+        (self.macos / "bundle" / "floatmere-extension-Info.plist").unlink()
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("floatmere-extension-Info.plist", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# scripts/package off a Mac: its arguments, and its refusal, before anything
+# is built, to go on without what a package users can open needs.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+package="$here/../../scripts/package"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+identity="Developer ID Application: Quenwick (QX4TR8WM2K)"
+places=(--build-dir "$work/build" --output "$work/dist")
+# Variables set for the next expectation only; the caller's own are never seen.
+environment=()
+
+# expect NAME STATUS PATTERN [ARGUMENTS...]: the exit status, an extended
+# regular expression its standard error must match, and nothing built.
+expect() {
+  local name=$1 want=$2 pattern=$3
+  shift 3
+  err=$(env -u FLOATMERE_SIGN_IDENTITY -u FLOATMERE_TEAM_ID -u FLOATMERE_NOTARY_PROFILE "${environment[@]}" \
+        "$package" "$@" 2>&1 >/dev/null)
+  local got=$?
+  environment=()
+  if [[ $got != "$want" ]]; then
+    echo "FAIL: $name: exit status $got, expected $want; it said: $err" >&2
+    status=1
+  elif ! grep -qE -- "$pattern" <<<"$err"; then
+    echo "FAIL: $name: expected /$pattern/ on standard error, got: $err" >&2
+    status=1
+  fi
+  if [[ -e $work/build || -e $work/dist ]]; then
+    echo "FAIL: $name: something was built" >&2
+    status=1
+  fi
+}
+
+# Each missing item is named with where it comes from, and only those.
+expect "nothing given" 2 "cannot make a package" "${places[@]}"
+for item in "--identity \"Developer ID Application" "--team TEAM or FLOATMERE_TEAM_ID" \
+            "--notary-profile PROFILE or FLOATMERE_NOTARY_PROFILE"; do
+  grep -qF -- "$item" <<<"$err" || { echo "FAIL: nothing given: $item is not named: $err" >&2; status=1; }
+done
+expect "the identity missing" 2 "signing identity" --team QX4TR8WM2K --notary-profile p "${places[@]}"
+[[ $(grep -c "^  - " <<<"$err") == 1 ]] || { echo "FAIL: what was given is named as missing: $err" >&2; status=1; }
+
+expect "ad hoc cannot be notarised" 2 "ad hoc" --identity - --team QX4TR8WM2K --notary-profile p "${places[@]}"
+expect "an unknown format" 2 "dmg or zip, not tar" --identity "$identity" --team QX4TR8WM2K --notary-profile p \
+  --format tar "${places[@]}"
+expect "an unknown argument" 2 "unknown argument --sign" --sign x "${places[@]}"
+expect "an option without its value" 2 "--output needs a value" --identity "$identity" --build-dir "$work/build" --output
+expect "another team than the group's" 2 "belongs to team QX4TR8WM2K, not AB12CD34EF" \
+  --identity "Developer ID Application: Other (AB12CD34EF)" --team AB12CD34EF --notary-profile p "${places[@]}"
+
+if [[ $(uname -s) != Darwin ]]; then
+  expect "everything given, off a Mac" 1 "needs a Mac" --identity "$identity" --team QX4TR8WM2K \
+    --notary-profile p "${places[@]}"
+  expect "everything given as --option=value, off a Mac" 1 "needs a Mac" "--identity=$identity" --team=QX4TR8WM2K \
+    --notary-profile=p --format=zip "--build-dir=$work/build" "--output=$work/dist"
+  environment=(FLOATMERE_SIGN_IDENTITY="$identity" FLOATMERE_TEAM_ID=QX4TR8WM2K FLOATMERE_NOTARY_PROFILE=p)
+  expect "everything given in the environment, off a Mac" 1 "needs a Mac" "${places[@]}"
+fi
+
+"$package" --help | grep -q -- "--notary-profile PROFILE" || { echo "FAIL: --help shows no usage" >&2; status=1; }
+exit $status
