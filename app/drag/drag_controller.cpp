@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/core/log_format.hpp"
+#include "app/placement/placement_geometry.hpp"
 
 namespace floatmere {
 
@@ -25,6 +26,7 @@ DragController::DragController(const Platform& platform, PiPLookup& lookup, PiPA
     : clock_(platform.clock),
       accessibility_(platform.accessibility),
       events_(platform.events),
+      screens_(platform.screens),
       lookup_(lookup),
       activity_(activity),
       placement_(placement),
@@ -68,7 +70,7 @@ Event* DragController::handle(EventType type, Event& event) {
         case EventType::leftMouseUp:
             if (idle) {
                 // A press that went on to the agent ends here.
-                if (activity_.buttonOnWindow()) activity_.setButtonOnWindow(false);
+                if (activity_.buttonOnWindow() || activity_.lookAgainAsked()) activity_.buttonReleased();
                 return &event;
             }
             break;
@@ -173,6 +175,10 @@ Event* DragController::release(Event& event) {
         if (const auto frame = lookup_.axFrame(window.element)) {
             placement_.save(*frame);
             log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
+            // Dropped mostly off every visible frame: it is brought back.
+            const auto visible = PlacementGeometry::visibleFrames(screens_.screens());
+            if (!visible.empty() && PlacementGeometry::largestShareInside(*frame, visible) < 0.5)
+                activity_.askToLookAgain();
         }
         enter(Idle{});
         return nullptr;

@@ -79,6 +79,7 @@ private:
     Clock& clock_;
     Accessibility& accessibility_;
     Events& events_;
+    const Screens& screens_;
     PiPLookup& lookup_;
     PiPActivity& activity_;
     Placement& placement_;

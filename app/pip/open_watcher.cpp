@@ -104,7 +104,13 @@ void OpenWatcher::notification(const std::string& name, const AXElementRef& elem
     const double now = clock_.now();
     // While a window is being placed, and right after our own moves, the
     // agent's notifications are echoes of what we did.
-    if (placing() || now - activity_.lastOwnMove() < kOwnMoveQuietTime) {
+    const bool ownMove = now - activity_.lastOwnMove() < kOwnMoveQuietTime;
+    // The user moving or resizing a window through the agent may leave it
+    // mostly off screen: it is looked at once they let go. Floatmere only
+    // moves windows, so a resize is never its own echo.
+    if (events_.leftButtonDown() && (name == "AXWindowResized" || (name == "AXWindowMoved" && !ownMove)))
+        activity_.askToLookAgain();
+    if (placing() || ownMove) {
         lastEvent_ = now;
         return;
     }

@@ -26,6 +26,11 @@ public:
     // agent: a resize from the edge, or a press with free dragging off.
     void setButtonOnWindow(bool down) { change(buttonOnWindow_, down); }
     bool buttonOnWindow() const { return buttonOnWindow_; }
+    // The left button went up after a press that went on to the agent.
+    void buttonReleased() {
+        if (buttonOnWindow_) return change(buttonOnWindow_, false);
+        if (lookAgain_ && !placingOrHeld() && whenFree_) whenFree_();
+    }
     // Either of the two: nothing but the user moves a PiP window now.
     bool userHolds() const { return held_ || buttonOnWindow_; }
 
@@ -36,17 +41,19 @@ public:
     bool gliding() const { return gliding_; }
     void setGliding(bool gliding) { gliding_ = gliding; }
 
-    // A glide was stopped by the user's hand since the last call: once they
-    // let go, the window it was moving is looked at again.
-    void noteGlideStopped() { glideStopped_ = true; }
-    bool takeGlideStopped() { return std::exchange(glideStopped_, false); }
+    // Something may have left a window mostly off screen (the user's hand
+    // stopped a glide, dropped a window there, or resized it through the
+    // agent): once they let go, the windows are looked at again.
+    void askToLookAgain() { lookAgain_ = true; }
+    bool lookAgainAsked() const { return lookAgain_; }
+    bool takeLookAgain() { return std::exchange(lookAgain_, false); }
 
     // Whether a PiP window is the user's or the opening's to move now: then
     // nothing else moves it.
     bool placingOrHeld() const { return userHolds() || opening_; }
 
     // Told each time the windows become free again (placingOrHeld() turns
-    // false). It runs inside whatever freed them, the tap's callback
+    // false, or the button goes up while a look is asked for). It runs inside whatever freed them, the tap's callback
     // included, so it must only schedule work.
     void setWhenFree(std::function<void()> whenFree) { whenFree_ = std::move(whenFree); }
 
@@ -62,7 +69,7 @@ private:
     bool buttonOnWindow_ = false;
     bool opening_ = false;
     bool gliding_ = false;
-    bool glideStopped_ = false;
+    bool lookAgain_ = false;
     std::function<void()> whenFree_;
 };
 

@@ -63,7 +63,7 @@ PiPGlide::Phase PiPGlide::phase() const { return current_ ? current_->phase : Ph
 void PiPGlide::start(Request request) {
     stop();
     if (activity_.userHolds()) {
-        activity_.noteGlideStopped();
+        activity_.askToLookAgain();
         if (request.ended) request.ended(Outcome::stopped, 0, std::nullopt);
         return;
     }
@@ -96,7 +96,7 @@ void PiPGlide::tick(Motion& m) {
     ++m.ticks;
     // The user's hand stops it where the window is, before anything is asked.
     if (activity_.userHolds()) {
-        activity_.noteGlideStopped();
+        activity_.askToLookAgain();
         return end(m, Outcome::stopped);
     }
 

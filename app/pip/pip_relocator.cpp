@@ -41,7 +41,8 @@ void PiPRelocator::start() {
     // mostly off screen is brought back once they let go.
     activity_.setWhenFree([weak = weak_from_this()] {
         const auto self = weak.lock();
-        if (!self || !self->activity_.takeGlideStopped()) return;
+        if (!self || !self->activity_.takeLookAgain()) return;
+        self->rescues_ = 0;
         self->clock_.post([weak] {
             if (const auto self = weak.lock()) self->judge(false, self->change_);
         });
@@ -77,7 +78,8 @@ void PiPRelocator::judge(bool afterChange, int change) {
     if (change != change_) return;
     // The user's hand, or the opening, ends first; then the windows are
     // looked at where they are.
-    if (activity_.placingOrHeld() || events_.leftButtonDown()) return judgeLater(kSettleTime, afterChange, change);
+    if (activity_.placingOrHeld() || events_.leftButtonDown() || (!afterChange && activity_.gliding()))
+        return judgeLater(kSettleTime, afterChange, change);
     // Nothing can be read or moved without the permission: the change waits
     // for it, and the setup last judged stays the one to compare with.
     if (!accessibility_.isProcessTrusted()) return judgeLater(kPermissionRecheck, afterChange, change);
@@ -85,6 +87,7 @@ void PiPRelocator::judge(bool afterChange, int change) {
     const std::string setup = DisplaySetup::key(screens);
     const bool setupChanged = afterChange && setup != knownSetup_;
     knownSetup_ = setup;
+    if (afterChange) rescues_ = 0;
     relocate(screens, afterChange, setupChanged);
 }
 
@@ -96,8 +99,8 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
     // On a new setup, the window goes to the place the user kept there.
     const PiPWindow& first = windows.front();
     if (setupChanged) {
-        if (const auto kept = placement_.setupTarget(first.frame.size)) {
-            if (samePlace(*kept, first.frame.origin)) return;
+        const auto kept = placement_.setupTarget(first.frame.size);
+        if (kept && !samePlace(*kept, first.frame.origin)) {
             log_.write("displays changed, PiP at " + LogFormat::rect(first.frame) +
                        " glides to its place for this display setup, target " + LogFormat::point(*kept));
             glide_.start(glideRequest(first, *kept, nullptr));
@@ -115,16 +118,13 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
         if (samePlace(target, frame.origin)) continue;
         log_.write(std::string(afterChange ? "displays changed, " : "") + "PiP at " + LogFormat::rect(frame) +
                    " was off screen, glides into the nearest display, target " + LogFormat::point(target));
-        auto next = [weak = weak_from_this(), more = windows.size() > 1](const std::optional<Rect>&) {
-            const auto self = weak.lock();
-            if (self && more) self->judge(false, self->change_);
-        };
-        glide_.start(glideRequest(window, target, std::move(next)));
+        glide_.start(glideRequest(window, target, nullptr));
         return;
     }
 }
 
 void PiPRelocator::bringHere() {
+    rescues_ = 0;
     const auto window = lookup_.openPiPWindow();
     const auto screens = screens_.screens();
     if (!window || screens.empty()) return;
@@ -149,18 +149,29 @@ void PiPRelocator::bringHere() {
 }
 
 PiPGlide::Request PiPRelocator::glideRequest(const PiPWindow& window, Point target,
-                                             std::function<void(const std::optional<Rect>&)> arrived) const {
+                                             std::function<void(const std::optional<Rect>&)> arrived) {
     PiPGlide::Request request;
     request.element = window.element;
     request.frame = window.frame;
     request.target = target;
     request.soft = placement_.softOpening();
-    if (arrived)
-        request.ended = [arrived = std::move(arrived)](PiPGlide::Outcome outcome, int,
-                                                       const std::optional<Rect>& placed) {
-            if (outcome == PiPGlide::Outcome::arrived) arrived(placed);
-        };
+    request.ended = [weak = weak_from_this(), arrived = std::move(arrived)](PiPGlide::Outcome outcome, int,
+                                                                            const std::optional<Rect>& placed) {
+        if (outcome == PiPGlide::Outcome::arrived && arrived) arrived(placed);
+        // However it ended (there, stopped by the next glide or the user, its
+        // window gone or unreadable), the windows are looked at again once
+        // nothing moves them: another may still be off screen.
+        if (const auto self = weak.lock()) self->lookAgain();
+    };
     return request;
+}
+
+void PiPRelocator::lookAgain() {
+    // A window that cannot be moved into view would otherwise be tried for ever.
+    if (++rescues_ > kMostRescuesInARow) return;
+    clock_.post([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->judge(false, self->change_);
+    });
 }
 
 }  // namespace floatmere

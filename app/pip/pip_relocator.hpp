@@ -41,6 +41,8 @@ public:
 
     // How often a judgement that waits for the Accessibility permission asks for it.
     static constexpr double kPermissionRecheck = 2.0;
+    // Glides in a row before the windows are left as they are.
+    static constexpr int kMostRescuesInARow = 8;
 
     // Follows the display changes from the setup as it is now on.
     void start();
@@ -66,7 +68,10 @@ private:
     // A glide of the window to `target` at the opening's pace; `arrived` is
     // told the frame read back once it is there.
     PiPGlide::Request glideRequest(const PiPWindow& window, Point target,
-                                   std::function<void(const std::optional<Rect>&)> arrived) const;
+                                   std::function<void(const std::optional<Rect>&)> arrived);
+    // After one of its glides, looks at the windows again once nothing
+    // moves them.
+    void lookAgain();
 
     Clock& clock_;
     Screens& screens_;
@@ -80,6 +85,7 @@ private:
 
     Subscription changes_;
     int change_ = 0;          // counts the notices; only the last one's check acts
+    int rescues_ = 0;         // glides since a display change or the user's last word
     std::string knownSetup_;  // the setup the window was last checked against
 };
 

@@ -51,6 +51,8 @@ class CheckBundleFilesTest(unittest.TestCase):
         shutil.copy(ROOT / "platform" / "macos" / "SafariWebExtensionHandler.mm", self.macos)
         (self.macos.parent.parent / "host").mkdir()
         shutil.copy(ROOT / "host" / "safari_web_extension_handler.hpp", self.macos.parent.parent / "host")
+        (self.macos.parent.parent / "app" / "core").mkdir(parents=True)
+        shutil.copy(ROOT / "app" / "core" / "identity.hpp", self.macos.parent.parent / "app" / "core")
         shutil.copy(ROOT / "CMakeLists.txt", self.macos.parent.parent)
 
     def run_check(self):
