@@ -1,9 +1,12 @@
-// The extension in Chromium, driven like a user: over a local page of canvas
+// The extension in a real browser (Chromium or Firefox ESR, as
+// FLOATMERE_BROWSER says), driven like a user: over local pages of canvas
 // videos, with the real native host registered under a throwaway home.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
+  elementBox,
+  engine,
   hover,
   installHost,
   launchBrowser,
@@ -17,11 +20,13 @@ import {
   startPageServer,
   storedSettings,
   until,
-  videoBox,
   waitForPipLog,
 } from "./browser_session.mjs";
 
 const allOn = { pipOnTabSwitch: true, pipButton: true, pipShortcut: true };
+// Firefox sends no media session action and has no automatic Picture in
+// Picture: its popup always says that the tab switch cannot work there.
+const browserNotes = engine === "firefox" ? ["tab-switch-unsupported"] : [];
 let server;
 
 before(async () => {
@@ -29,7 +34,11 @@ before(async () => {
 });
 after(() => server.close());
 
-describe("with the host installed", () => {
+// Whether box a lies inside box b.
+const inside = (a, b) =>
+  a.left >= b.left && a.top >= b.top && a.left + a.width <= b.left + b.width && a.top + a.height <= b.top + b.height;
+
+describe(`in ${engine}, with the host installed`, () => {
   let home;
   let browser;
   let page;
@@ -38,7 +47,7 @@ describe("with the host installed", () => {
     home = makeHome();
     installHost(home);
     browser = await launchBrowser(home);
-    page = await openVideoPage(browser, server.url);
+    page = await openVideoPage(browser, server.url("videos.html"));
   });
   after(async () => {
     // After a failed restart the browser is already gone.
@@ -49,10 +58,9 @@ describe("with the host installed", () => {
   test("the PiP button shows over a big video on hover, never over a tiny or PiP-disabled one", async () => {
     await hover(page, "main");
     const button = await pipButton(page);
-    const video = await videoBox(page, "main");
+    const video = await elementBox(page, "main");
     assert.ok(button, "no button over the big video");
-    assert.ok(button.left > video.left && button.top > video.top, "the button is not inside the video");
-    assert.ok(button.left + button.width < video.left + video.width);
+    assert.ok(inside(button, video) && button.left > video.left && button.top > video.top, "the button is not inside the video");
 
     for (const id of ["tiny", "nopip"]) {
       await hover(page, id);
@@ -109,7 +117,7 @@ describe("with the host installed", () => {
 
   test("a switch in the popup is stored by the host and survives a browser restart", async () => {
     let popup = await openPopup(browser);
-    assert.deepEqual(await popupState(popup), { notes: [], switches: allOn });
+    assert.deepEqual(await popupState(popup), { notes: browserNotes, switches: allOn });
     await popup.click('input[name="pipButton"]');
     const stored = await until(() => storedSettings(home) ?? undefined, "the host to store the switch");
     assert.deepEqual(stored, { pipButton: false });
@@ -123,16 +131,17 @@ describe("with the host installed", () => {
     browser = await launchBrowser(home);
     popup = await openPopup(browser);
     assert.deepEqual(await popupState(popup), {
-      notes: [],
+      notes: browserNotes,
       switches: { ...allOn, pipButton: false },
     });
-    page = await openVideoPage(browser, server.url);
+    page = await openVideoPage(browser, server.url("videos.html"));
     await hover(page, "main");
     assert.equal(await pipButton(page), null, "a page after the restart shows the button");
   });
+
 });
 
-describe("without the host", () => {
+describe(`in ${engine}, without the host`, () => {
   let home;
   let browser;
 
@@ -147,8 +156,8 @@ describe("without the host", () => {
 
   test("the extension works on its defaults and the popup says the host is missing", async () => {
     const popup = await openPopup(browser);
-    assert.deepEqual(await popupState(popup), { notes: ["host-status"], switches: allOn });
-    const page = await openVideoPage(browser, server.url);
+    assert.deepEqual(await popupState(popup), { notes: ["host-status", ...browserNotes], switches: allOn });
+    const page = await openVideoPage(browser, server.url("videos.html"));
     await hover(page, "main");
     assert.ok(await pipButton(page), "no button on the defaults");
   });
@@ -162,7 +171,7 @@ describe("without the host", () => {
     installHost(home);
     popup = await openPopup(browser);
     assert.deepEqual(await popupState(popup), {
-      notes: [],
+      notes: browserNotes,
       switches: { ...allOn, pipShortcut: false },
     });
     assert.deepEqual(storedSettings(home), { pipShortcut: false });
