@@ -11,9 +11,12 @@ import {
   installHost,
   launchBrowser,
   makeHome,
+  nextFrames,
+  openPage,
   openPopup,
   openVideoPage,
   pipButton,
+  pipLogWith,
   popupState,
   pressShortcut,
   removeHome,
@@ -21,6 +24,7 @@ import {
   storedSettings,
   until,
   waitForPipLog,
+  waitForVideos,
 } from "./browser_session.mjs";
 
 const allOn = { pipOnTabSwitch: true, pipButton: true, pipShortcut: true };
@@ -37,6 +41,8 @@ after(() => server.close());
 // Whether box a lies inside box b.
 const inside = (a, b) =>
   a.left >= b.left && a.top >= b.top && a.left + a.width <= b.left + b.width && a.top + a.height <= b.top + b.height;
+const overlap = (a, b) =>
+  a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
 
 describe(`in ${engine}, with the host installed`, () => {
   let home;
@@ -113,6 +119,167 @@ describe(`in ${engine}, with the host installed`, () => {
     await waitForPipLog(page, ["enter main"]);
     await pressShortcut(page);
     await waitForPipLog(page, ["enter main", "leave main"]);
+  });
+
+  test("videos in open and closed shadow roots get the button and the shortcut, also when added later", async () => {
+    const players = await openVideoPage(browser, server.url("shadow_players.html"));
+    for (const id of ["open", "closed"]) {
+      await hover(players, id);
+      const button = await pipButton(players);
+      assert.ok(button && inside(button, await elementBox(players, id)), `no button over the ${id} root's video`);
+    }
+
+    // Paused, the largest is the main video; playing, the closed one is.
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter open"]);
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter open", "leave open"]);
+    await players.evaluate(() => videos.closed.play());
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter open", "leave open", "enter closed"]);
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter open", "leave open", "enter closed", "leave closed"]);
+
+    await players.evaluate(async () => {
+      videos.closed.pause();
+      pipLog.length = 0;
+      await addPlayer();
+      videos.late.play();
+    });
+    await hover(players, "late");
+    const button = await pipButton(players);
+    assert.ok(button && inside(button, await elementBox(players, "late")), "no button over a player added later");
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter late"]);
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter late", "leave late"]);
+    await players.close();
+  });
+
+  test("the button keeps off the site's own controls, which get every click meant for them", async () => {
+    const player = await openVideoPage(browser, server.url("site_controls.html"));
+    const video = await elementBox(player, "main");
+    const centre = (box) => ({ x: box.left + box.width / 2, y: box.top + box.height / 2 });
+    // Where the button's middle must be: a corner is the quarter of the
+    // video's width and height there, the top middle the middle third.
+    const regions = {
+      "top-right": (p) => p.x > video.left + (video.width * 3) / 4 && p.y < video.top + video.height / 4,
+      "bottom-left": (p) => p.x < video.left + video.width / 4 && p.y > video.top + (video.height * 3) / 4,
+      "bottom-right": (p) => p.x > video.left + (video.width * 3) / 4 && p.y > video.top + (video.height * 3) / 4,
+      "top-middle": (p) =>
+        Math.abs(p.x - (video.left + video.width / 2)) < video.width / 6 && p.y < video.top + video.height / 4,
+    };
+    const corners = ["top-left", "top-right", "bottom-left", "bottom-right"];
+    const cases = [
+      [["top-left"], "top-right"],
+      [["top-left", "top-right"], "bottom-left"],
+      [["top-left", "top-right", "bottom-left"], "bottom-right"],
+      [corners, "top-middle"],
+      [[...corners, "top-middle"], null],
+    ];
+    for (const [controls, place] of cases) {
+      await player.evaluate((ids) => setControls(ids), controls);
+      await hover(player, "main");
+      const button = await pipButton(player);
+      if (place === null) {
+        assert.equal(button, null, "a button with every place taken");
+      } else {
+        assert.ok(button && inside(button, video), `no button with ${controls}`);
+        assert.ok(regions[place](centre(button)), `with ${controls} the button is not at the ${place}`);
+      }
+      for (const id of controls) {
+        const box = await elementBox(player, id);
+        if (button) assert.ok(!overlap(button, box), `the button covers ${id}`);
+        const { x, y } = centre(box);
+        await player.mouse.click(x, y);
+      }
+      assert.deepEqual(await player.evaluate(() => clickLog), controls, `with ${controls}`);
+    }
+
+    // Moved off its usual corner, the button still works.
+    await player.evaluate(() => setControls(["top-left"]));
+    await hover(player, "main");
+    const { x, y } = centre(await pipButton(player));
+    await player.mouse.click(x, y);
+    await waitForPipLog(player, ["enter main"]);
+    await player.mouse.click(x, y);
+    await waitForPipLog(player, ["enter main", "leave main"]);
+    assert.deepEqual(await player.evaluate(() => clickLog), []);
+    await player.close();
+  });
+
+  for (const origin of ["same-origin", "cross-origin"]) {
+    test(`the shortcut reaches the player of a ${origin} frame when the page has none`, async () => {
+      const playerUrl = (origin === "same-origin" ? server.url : server.crossOriginUrl)("framed_player.html");
+      const framing = await openPage(browser, server.url(`player_in_frame.html?player=${encodeURIComponent(playerUrl)}`));
+      const frame = await until(
+        () => framing.frames().find((candidate) => candidate.url() === playerUrl),
+        "the player's frame",
+      );
+      await waitForVideos(frame);
+      // As a user does: the pointer rests on the player before the press,
+      // which finds the extension running in the frame.
+      await framing.bringToFront();
+      const box = await elementBox(framing, "player");
+      await framing.mouse.move(box.left + box.width / 2, box.top + box.height / 2);
+      await until(async () => (await pipButton(frame)) ?? undefined, "the button in the frame");
+      await framing.mouse.move(1, 1);
+
+      await pressShortcut(framing);
+      await waitForPipLog(frame, ["enter framed"]);
+      await pressShortcut(framing);
+      await waitForPipLog(frame, ["enter framed", "leave framed"]);
+      await framing.close();
+    });
+  }
+
+  test("the shortcut leaves a key typed in a field of a closed shadow root to the field", async () => {
+    const typing = await openVideoPage(browser, server.url("closed_field.html"));
+    await typing.bringToFront();
+    await typing.evaluate(() => focusField());
+    await pressShortcut(typing, "π");
+    assert.deepEqual(await typing.evaluate(() => keyLog), ["p passed"]);
+    // What the browser typed stays in the field: the driver types the
+    // character only where it can send one with Alt held.
+    assert.equal(await typing.evaluate(() => fieldValue()), engine === "chromium" ? "π" : "");
+
+    // Had the press in the field opened the main video, this press would
+    // take it out again instead of opening the playing one.
+    await typing.evaluate(() => {
+      blurField();
+      document.getElementById("other").play();
+    });
+    await pressShortcut(typing);
+    assert.deepEqual(await pipLogWith(typing, "enter other"), ["enter other"]);
+    await pressShortcut(typing);
+    await waitForPipLog(typing, ["enter other", "leave other"]);
+    await typing.close();
+  });
+
+  test("input the page fakes is ignored, and the page sees no trace of the extension but the button", async () => {
+    const faking = await openVideoPage(browser, server.url("fake_input.html"));
+    await faking.bringToFront();
+    assert.equal(await faking.evaluate(() => fakeShortcut()), false, "a faked ⌥P was prevented");
+    await faking.evaluate(() => fakeHover());
+    await nextFrames(faking);
+    assert.equal(await faking.evaluate(() => document.querySelector("floatmere-pip-button")), null);
+
+    // The real pointer shows the button, and leaving the video takes it
+    // away from the page again.
+    await hover(faking, "main");
+    assert.ok(await pipButton(faking), "no button on a real hover");
+    await faking.mouse.move(1100, 700);
+    await nextFrames(faking);
+    assert.equal(await faking.evaluate(() => document.querySelector("floatmere-pip-button")), null);
+
+    // Had the faked press opened the main video, this one would take it
+    // out again instead of opening the playing one.
+    await faking.evaluate(() => document.getElementById("other").play());
+    await pressShortcut(faking);
+    assert.deepEqual(await pipLogWith(faking, "enter other"), ["enter other"]);
+    await pressShortcut(faking);
+    await waitForPipLog(faking, ["enter other", "leave other"]);
+    await faking.close();
   });
 
   test("a switch in the popup is stored by the host and survives a browser restart", async () => {

@@ -294,3 +294,10 @@ export async function pressShortcut(page, text) {
 export async function waitForPipLog(frame, entries) {
   await frame.waitForFunction((expected) => JSON.stringify(pipLog) === JSON.stringify(expected), {}, entries);
 }
+
+// Waits until a page's Picture in Picture log holds an entry, and gives the
+// whole log.
+export async function pipLogWith(page, entry) {
+  await page.waitForFunction((entry) => pipLog.includes(entry), {}, entry);
+  return page.evaluate(() => pipLog);
+}
