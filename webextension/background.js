@@ -1,20 +1,20 @@
 // Keeps the three switches with the native host. The popup and every page
-// ask here when they start; a change goes to the host at once, or waits in
-// the extension's storage until the host answers again. The settings in
-// force are published in storage, where pages follow them. When a frame's
-// shortcut finds no video there, the tab's other frames are asked for
-// theirs here, never through the page.
+// ask here when they start; a change, which only the extension's own pages
+// may ask for, goes to the host at once, or waits until the host answers
+// again. The settings in force are published in storage, where pages follow
+// them. When a frame's shortcut finds no video there, the tab's other
+// frames are asked for theirs here, never through the page.
 "use strict";
 
-if (typeof importScripts === "function") importScripts("platform.js", "settings.js", "video_choice.js");
+if (typeof importScripts === "function") importScripts("platform.js", "settings.js", "video_choice.js", "records.js");
 
 (() => {
   const { api, sendToHost } = FloatmerePlatform;
-  const storage = api.storage.local;
   const ownOrigin = new URL(api.runtime.getURL(""));
 
   // Whether a message comes from one of the extension's own pages (the
-  // popup) rather than from a content script.
+  // popup) rather than from a content script, which runs in a web page's
+  // process and may be forged by a page that took that process over.
   function isExtensionPage(sender) {
     if (sender.id !== api.runtime.id || typeof sender.url !== "string") return false;
     try {
@@ -30,13 +30,13 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
   let queue = Promise.resolve();
 
   // Sends the waiting changes (or, with none, a read), and publishes what is
-  // in force: the host's answer, or the defaults with the waiting changes
-  // when the host is missing or failed.
+  // in force: the host's answer, or, when the host is missing or failed,
+  // the waiting changes over what the host last confirmed.
   async function sync(change) {
-    let { pending = {} } = await storage.get("pending");
+    let pending = (await FloatmereRecords.get("pending")) ?? {};
     if (change) {
       pending = FloatmereSettings.withChange(pending, change.name, change.value);
-      await storage.set({ pending });
+      await FloatmereRecords.set("pending", pending);
     }
     const hasPending = Object.keys(pending).length > 0;
     let stored = null;
@@ -50,11 +50,16 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
     } catch {
       // The host is not installed, could not start or ended without answering.
     }
-    const state = stored
-      ? { settings: FloatmereSettings.effective(stored, {}), hostReachable: true, hostError }
-      : { settings: FloatmereSettings.effective({}, pending), hostReachable: false, hostError };
-    if (stored && hasPending) await storage.remove("pending");
-    await storage.set({ state });
+    let state;
+    if (stored) {
+      state = { settings: FloatmereSettings.effective(stored, {}), hostReachable: true, hostError };
+      await FloatmereRecords.set("confirmed", state.settings);
+      if (hasPending) await FloatmereRecords.remove("pending");
+    } else {
+      const confirmed = await FloatmereRecords.get("confirmed");
+      state = { settings: FloatmereSettings.effective(confirmed, pending), hostReachable: false, hostError };
+    }
+    await api.storage.local.set({ state });
     return state;
   }
 
@@ -137,7 +142,8 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
       read().then(sendResponse);
       return true;
     }
-    if (message?.kind === "set") {
+    // Content scripts may only read.
+    if (message?.kind === "set" && fromExtensionPage) {
       change(message.name, message.value).then(sendResponse);
       return true;
     }

@@ -22,6 +22,7 @@ import {
   removeHome,
   startPageServer,
   storedSettings,
+  uninstallHost,
   until,
   waitForPipLog,
   waitForVideos,
@@ -282,6 +283,18 @@ describe(`in ${engine}, with the host installed`, () => {
     await faking.close();
   });
 
+  test("a content script may read the settings but not change them", async () => {
+    const forging = await openPage(browser, server.url("forged_change.html"));
+    const answers = JSON.parse(
+      await until(() => forging.evaluate(() => document.documentElement.dataset.forgedAnswers), "the forged messages"),
+    );
+    assert.deepEqual(answers.read.settings, allOn);
+    assert.equal(answers.set?.settings, undefined, "the background answered the forged change with settings");
+    assert.equal(storedSettings(home), null, "the host stored the forged change");
+    assert.deepEqual(await popupState(await openPopup(browser)), { notes: browserNotes, switches: allOn });
+    await forging.close();
+  });
+
   test("a switch in the popup is stored by the host and survives a browser restart", async () => {
     let popup = await openPopup(browser);
     assert.deepEqual(await popupState(popup), { notes: browserNotes, switches: allOn });
@@ -306,6 +319,17 @@ describe(`in ${engine}, with the host installed`, () => {
     assert.equal(await pipButton(page), null, "a page after the restart shows the button");
   });
 
+  test("while the host is missing, the settings it last confirmed stand", async () => {
+    uninstallHost(home);
+    const popup = await openPopup(browser);
+    assert.deepEqual(await popupState(popup), {
+      notes: ["host-status", ...browserNotes],
+      switches: { ...allOn, pipButton: false },
+    });
+    const later = await openVideoPage(browser, server.url("videos.html"));
+    await hover(later, "main");
+    assert.equal(await pipButton(later), null, "the button is back without the host");
+  });
 });
 
 describe(`in ${engine}, without the host`, () => {

@@ -4,7 +4,7 @@
 // Debian's Chromium or Firefox ESR, as FLOATMERE_BROWSER says; the tests are
 // the same for both.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -61,6 +61,20 @@ function hostEnvironment(home) {
   return env;
 }
 
+// The extension as it ships, with one content script of the tests' own on
+// forged_change.html: code running in an ordinary page's renderer, which a
+// compromised renderer could run too.
+function extensionUnderTest(home) {
+  const dir = path.join(home, "extension");
+  cpSync(extensionDir, dir, { recursive: true });
+  cpSync(path.join(testDir, "forging_content_script.js"), path.join(dir, "forging_content_script.js"));
+  const manifestFile = path.join(dir, "manifest.json");
+  const manifest = JSON.parse(readFileSync(manifestFile, "utf8"));
+  manifest.content_scripts.push({ matches: ["*://*/forged_change.html"], js: ["forging_content_script.js"] });
+  writeFileSync(manifestFile, JSON.stringify(manifest));
+  return dir;
+}
+
 // Registers floatmere-extension as the extension's host the way a user does:
 // the manifest it prints, in the browser's per-user folder.
 export function installHost(home) {
@@ -71,6 +85,11 @@ export function installHost(home) {
   const folder = path.join(home, browserEngine.hostFolder);
   mkdirSync(folder, { recursive: true });
   writeFileSync(path.join(folder, "com.quenwick.floatmere.json"), manifest);
+}
+
+// Takes the host's registration away, as uninstalling Floatmere would.
+export function uninstallHost(home) {
+  rmSync(path.join(home, browserEngine.hostFolder, "com.quenwick.floatmere.json"));
 }
 
 // The extension's settings as the host stored them in the group file, read
@@ -154,7 +173,7 @@ async function launchFirefox(home, extension) {
 }
 
 export async function launchBrowser(home) {
-  const browser = await browserEngine.launch(home, extensionDir);
+  const browser = await browserEngine.launch(home, extensionUnderTest(home));
   browser.setDefaultTimeout?.(timeout);
   return browser;
 }
