@@ -122,8 +122,11 @@ describe(`in ${engine}, with the host installed`, () => {
     await waitForPipLog(page, ["enter main", "leave main"]);
   });
 
-  test("videos in open and closed shadow roots get the button and the shortcut, also when added later", async () => {
+  test("videos in open and closed shadow roots get the button and the shortcut, also when added later", async (t) => {
     const players = await openVideoPage(browser, server.url("shadow_players.html"));
+    // Closed however the test ends: a Picture in Picture window left open
+    // would hold up the next tab in Firefox.
+    t.after(() => players.close());
     for (const id of ["open", "closed"]) {
       await hover(players, id);
       const button = await pipButton(players);
@@ -154,11 +157,11 @@ describe(`in ${engine}, with the host installed`, () => {
     await waitForPipLog(players, ["enter late"]);
     await pressShortcut(players);
     await waitForPipLog(players, ["enter late", "leave late"]);
-    await players.close();
   });
 
-  test("the button keeps off the site's own controls, which get every click meant for them", async () => {
+  test("the button keeps off the site's own controls, which get every click meant for them", async (t) => {
     const player = await openVideoPage(browser, server.url("site_controls.html"));
+    t.after(() => player.close());
     const video = await elementBox(player, "main");
     const centre = (box) => ({ x: box.left + box.width / 2, y: box.top + box.height / 2 });
     // Where the button's middle must be: a corner is the quarter of the
@@ -206,13 +209,13 @@ describe(`in ${engine}, with the host installed`, () => {
     await player.mouse.click(x, y);
     await waitForPipLog(player, ["enter main", "leave main"]);
     assert.deepEqual(await player.evaluate(() => clickLog), []);
-    await player.close();
   });
 
   for (const origin of ["same-origin", "cross-origin"]) {
-    test(`the shortcut reaches the player of a ${origin} frame when the page has none`, async () => {
+    test(`the shortcut reaches the player of a ${origin} frame when the page has none`, async (t) => {
       const playerUrl = (origin === "same-origin" ? server.url : server.crossOriginUrl)("framed_player.html");
       const framing = await openPage(browser, server.url(`player_in_frame.html?player=${encodeURIComponent(playerUrl)}`));
+      t.after(() => framing.close());
       const frame = await until(
         () => framing.frames().find((candidate) => candidate.url() === playerUrl),
         "the player's frame",
@@ -230,12 +233,12 @@ describe(`in ${engine}, with the host installed`, () => {
       await waitForPipLog(frame, ["enter framed"]);
       await pressShortcut(framing);
       await waitForPipLog(frame, ["enter framed", "leave framed"]);
-      await framing.close();
-    });
+      });
   }
 
-  test("the shortcut leaves a key typed in a field of a closed shadow root to the field", async () => {
+  test("the shortcut leaves a key typed in a field of a closed shadow root to the field", async (t) => {
     const typing = await openVideoPage(browser, server.url("closed_field.html"));
+    t.after(() => typing.close());
     await typing.bringToFront();
     await typing.evaluate(() => focusField());
     await pressShortcut(typing, "π");
@@ -254,11 +257,11 @@ describe(`in ${engine}, with the host installed`, () => {
     assert.deepEqual(await pipLogWith(typing, "enter other"), ["enter other"]);
     await pressShortcut(typing);
     await waitForPipLog(typing, ["enter other", "leave other"]);
-    await typing.close();
   });
 
-  test("input the page fakes is ignored, and the page sees no trace of the extension but the button", async () => {
+  test("input the page fakes is ignored, and the page sees no trace of the extension but the button", async (t) => {
     const faking = await openVideoPage(browser, server.url("fake_input.html"));
+    t.after(() => faking.close());
     await faking.bringToFront();
     assert.equal(await faking.evaluate(() => fakeShortcut()), false, "a faked ⌥P was prevented");
     await faking.evaluate(() => fakeHover());
@@ -280,11 +283,11 @@ describe(`in ${engine}, with the host installed`, () => {
     assert.deepEqual(await pipLogWith(faking, "enter other"), ["enter other"]);
     await pressShortcut(faking);
     await waitForPipLog(faking, ["enter other", "leave other"]);
-    await faking.close();
   });
 
-  test("a content script may read the settings but not change them", async () => {
+  test("a content script may read the settings but not change them", async (t) => {
     const forging = await openPage(browser, server.url("forged_change.html"));
+    t.after(() => forging.close());
     const answers = JSON.parse(
       await until(() => forging.evaluate(() => document.documentElement.dataset.forgedAnswers), "the forged messages"),
     );
@@ -292,7 +295,6 @@ describe(`in ${engine}, with the host installed`, () => {
     assert.equal(answers.set?.settings, undefined, "the background answered the forged change with settings");
     assert.equal(storedSettings(home), null, "the host stored the forged change");
     assert.deepEqual(await popupState(await openPopup(browser)), { notes: browserNotes, switches: allOn });
-    await forging.close();
   });
 
   test("a switch in the popup is stored by the host and survives a browser restart", async () => {
