@@ -1,27 +1,42 @@
 // Keeps the three switches with the native host. The popup and every page
-// ask here when they start; a change goes to the host at once, or waits in
-// the extension's storage until the host answers again. The settings in
-// force are published in storage, where pages follow them.
+// ask here when they start; a change, which only the extension's own pages
+// may ask for, goes to the host at once, or waits until the host answers
+// again. The settings in force are published in storage, where pages follow
+// them. When a frame's shortcut finds no video there, the tab's other
+// frames are asked for theirs here, never through the page.
 "use strict";
 
-if (typeof importScripts === "function") importScripts("platform.js", "settings.js");
+if (typeof importScripts === "function") importScripts("platform.js", "settings.js", "video_choice.js", "records.js");
 
 (() => {
   const { api, sendToHost } = FloatmerePlatform;
-  const storage = api.storage.local;
+  const ownOrigin = new URL(api.runtime.getURL(""));
+
+  // Whether a message comes from one of the extension's own pages (the
+  // popup) rather than from a content script, which runs in a web page's
+  // process and may be forged by a page that took that process over.
+  function isExtensionPage(sender) {
+    if (sender.id !== api.runtime.id || typeof sender.url !== "string") return false;
+    try {
+      const url = new URL(sender.url);
+      return url.protocol === ownOrigin.protocol && url.host === ownOrigin.host;
+    } catch {
+      return false;
+    }
+  }
 
   // One exchange with the host at a time, so that a change is never sent
   // while an earlier one is still on its way.
   let queue = Promise.resolve();
 
   // Sends the waiting changes (or, with none, a read), and publishes what is
-  // in force: the host's answer, or the defaults with the waiting changes
-  // when the host is missing or failed.
+  // in force: the host's answer, or, when the host is missing or failed,
+  // the waiting changes over what the host last confirmed.
   async function sync(change) {
-    let { pending = {} } = await storage.get("pending");
+    let pending = (await FloatmereRecords.get("pending")) ?? {};
     if (change) {
       pending = FloatmereSettings.withChange(pending, change.name, change.value);
-      await storage.set({ pending });
+      await FloatmereRecords.set("pending", pending);
     }
     const hasPending = Object.keys(pending).length > 0;
     let stored = null;
@@ -35,11 +50,16 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
     } catch {
       // The host is not installed, could not start or ended without answering.
     }
-    const state = stored
-      ? { settings: FloatmereSettings.effective(stored, {}), hostReachable: true, hostError }
-      : { settings: FloatmereSettings.effective({}, pending), hostReachable: false, hostError };
-    if (stored && hasPending) await storage.remove("pending");
-    await storage.set({ state });
+    let state;
+    if (stored) {
+      state = { settings: FloatmereSettings.effective(stored, {}), hostReachable: true, hostError };
+      await FloatmereRecords.set("confirmed", state.settings);
+      if (hasPending) await FloatmereRecords.remove("pending");
+    } else {
+      const confirmed = await FloatmereRecords.get("confirmed");
+      state = { settings: FloatmereSettings.effective(confirmed, pending), hostReachable: false, hostError };
+    }
+    await api.storage.local.set({ state });
     return state;
   }
 
@@ -68,15 +88,66 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
     return result;
   }
 
-  api.runtime.onMessage.addListener((message, _sender, sendResponse) => {
+  // The frames of each tab where the content script runs, as they announce
+  // themselves, kept in session storage (which content scripts cannot
+  // reach) so that they outlive this background between its wake-ups.
+  const framePrefix = (tabId) => `frame ${tabId} `;
+
+  function rememberFrame(tabId, frameId) {
+    api.storage.session.set({ [framePrefix(tabId) + frameId]: true }).catch(() => {});
+  }
+
+  function forgetFrame(tabId, frameId) {
+    api.storage.session.remove(framePrefix(tabId) + frameId).catch(() => {});
+  }
+
+  async function framesOf(tabId) {
+    const prefix = framePrefix(tabId);
+    const keys = Object.keys(await api.storage.session.get(null)).filter((key) => key.startsWith(prefix));
+    return keys.map((key) => Number(key.slice(prefix.length)));
+  }
+
+  api.tabs.onRemoved.addListener(async (tabId) => {
+    const frames = await framesOf(tabId);
+    await api.storage.session.remove(frames.map((frameId) => framePrefix(tabId) + frameId));
+  });
+
+  // The shortcut pressed in a frame without a video: the other frames of the
+  // tab say what they have, and the one whose video is in Picture in
+  // Picture, else the one with the tab's main video, toggles it.
+  async function shortcutInTab(tabId, fromFrame) {
+    const frames = (await framesOf(tabId)).filter((frameId) => frameId !== fromFrame);
+    const answers = await Promise.all(
+      frames.map((frameId) =>
+        api.tabs.sendMessage(tabId, { kind: "shortcutCandidate" }, { frameId }).then(
+          (answer) => (answer ? { ...answer, frameId, available: true } : null),
+          () => {
+            // The frame is gone, or went to a page without the extension.
+            forgetFrame(tabId, frameId);
+            return null;
+          },
+        ),
+      ),
+    );
+    const offered = answers.filter(Boolean);
+    const chosen =
+      offered.find((answer) => answer.inPictureInPicture) ?? offered[FloatmereVideoChoice.mainVideo(offered)];
+    if (chosen) api.tabs.sendMessage(tabId, { kind: "shortcutToggle" }, { frameId: chosen.frameId }).catch(() => {});
+  }
+
+  api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+    const fromExtensionPage = isExtensionPage(sender);
     if (message?.kind === "settings") {
+      if (sender.tab && !fromExtensionPage) rememberFrame(sender.tab.id, sender.frameId);
       read().then(sendResponse);
       return true;
     }
-    if (message?.kind === "set") {
+    // Content scripts may only read.
+    if (message?.kind === "set" && fromExtensionPage) {
       change(message.name, message.value).then(sendResponse);
       return true;
     }
+    if (message?.kind === "shortcutInTab" && sender.tab) shortcutInTab(sender.tab.id, sender.frameId);
     return false;
   });
 })();

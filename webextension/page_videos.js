@@ -1,5 +1,6 @@
 // The page's videos as Picture in Picture sees them: which can go there,
-// which is the main one, and the request that toggles one.
+// which is the main one, and the request that toggles one. Videos inside
+// shadow roots count as much as the document's own.
 "use strict";
 
 var FloatmerePageVideos = (() => {
@@ -18,7 +19,7 @@ var FloatmerePageVideos = (() => {
 
   function toggle(video) {
     const request =
-      document.pictureInPictureElement === video
+      FloatmereComposedTree.pictureInPictureElement() === video
         ? document.exitPictureInPicture()
         : video.requestPictureInPicture();
     // A refusal (no user gesture, the site's permissions policy) leaves the
@@ -26,21 +27,30 @@ var FloatmerePageVideos = (() => {
     return request.catch(() => {});
   }
 
-  function mainVideo() {
-    const videos = [...document.querySelectorAll("video")];
-    const index = FloatmereVideoChoice.mainVideo(
-      videos.map((video) => ({
-        playing: isPlaying(video),
-        visibleArea: FloatmereVideoChoice.visibleArea(
-          video.getBoundingClientRect(),
-          window.innerWidth,
-          window.innerHeight,
-        ),
-        available: canGoPictureInPicture(video),
-      })),
-    );
-    return index < 0 ? null : videos[index];
+  function all() {
+    return FloatmereComposedTree.querySelectorAll("video");
   }
 
-  return { isPlaying, canGoPictureInPicture, toggle, mainVideo };
+  // The page's main video with what made it so, or null: the candidate
+  // record FloatmereVideoChoice weighs, which frames also compare.
+  function mainCandidate() {
+    const videos = all();
+    const candidates = videos.map((video) => ({
+      playing: isPlaying(video),
+      visibleArea: FloatmereVideoChoice.visibleArea(
+        video.getBoundingClientRect(),
+        window.innerWidth,
+        window.innerHeight,
+      ),
+      available: canGoPictureInPicture(video),
+    }));
+    const index = FloatmereVideoChoice.mainVideo(candidates);
+    return index < 0 ? null : { video: videos[index], ...candidates[index] };
+  }
+
+  function mainVideo() {
+    return mainCandidate()?.video ?? null;
+  }
+
+  return { isPlaying, canGoPictureInPicture, toggle, all, mainCandidate, mainVideo };
 })();

@@ -1,33 +1,47 @@
 // The PiP button: one button for the page, in a closed shadow root under the
 // document element. The page's styles cannot reach into it, its styles cannot
 // leak out, and the page's layout does not see it. It is placed over
-// whichever video is under the pointer, so videos added later need nothing.
+// whichever video is under the pointer, so videos added later need nothing,
+// and only while it shows is it in the page at all.
 "use strict";
 
 var FloatmerePipButton = (() => {
   const buttonSize = { width: 40, height: 30 };
   const buttonInset = 12;
+  // Probe points across a place at most this far apart, so that no control
+  // a user could aim at fits between them.
+  const probeSpacing = 8;
+  // An element this much of the video's size in both directions is the
+  // player's surface (which plays and pauses on a click), not a control.
+  const surfaceShare = 0.9;
+  // What takes a click: links, form controls, and what the page marks as a
+  // control for assistive technology or the keyboard.
+  const controlSelector = [
+    "a[href]", "area[href]", "button", "input:not([type=hidden])", "select", "textarea", "label", "summary",
+    "iframe", "[contenteditable]:not([contenteditable=false])", "[onclick]", "[tabindex]:not([tabindex^='-'])",
+    ...["button", "link", "checkbox", "radio", "switch", "slider", "tab", "menuitem", "option", "combobox"].map(
+      (role) => `[role=${role}]`,
+    ),
+  ].join(", ");
+
   let isEnabled = () => false;
   let overlay = null;
   let hovered = null;
   let pointer = null;
   let frame = 0;
 
-  function hostStyle(rect) {
-    const placement = rect
-      ? `display: block !important; left: ${rect.left + buttonInset}px !important; ` +
-        `top: ${rect.top + buttonInset}px !important;`
-      : "display: none !important;";
+  function hostStyle(place) {
+    // Clicks pass through the host; only the button itself takes them.
     return (
       "all: initial !important; position: fixed !important; z-index: 2147483647 !important; " +
+      "display: block !important; pointer-events: none !important; " +
       `width: ${buttonSize.width}px !important; height: ${buttonSize.height}px !important; ` +
-      placement
+      `left: ${place.left}px !important; top: ${place.top}px !important;`
     );
   }
 
   function createOverlay() {
     const host = document.createElement("floatmere-pip-button");
-    host.setAttribute("style", hostStyle(null));
     const root = host.attachShadow({ mode: "closed" });
     const sheet = new CSSStyleSheet();
     sheet.replaceSync(`
@@ -35,6 +49,7 @@ var FloatmerePipButton = (() => {
       button {
         all: initial; box-sizing: border-box; display: flex; align-items: center; justify-content: center;
         width: ${buttonSize.width}px; height: ${buttonSize.height}px; border-radius: 8px; cursor: pointer;
+        pointer-events: auto;
         background: rgba(20, 20, 24, 0.72); color: #fff; border: 1px solid rgba(255, 255, 255, 0.25);
       }
       button:hover { background: rgba(20, 20, 24, 0.9); }
@@ -61,35 +76,96 @@ var FloatmerePipButton = (() => {
 
     button.addEventListener("click", (event) => {
       event.stopPropagation();
-      if (hovered) FloatmerePageVideos.toggle(hovered).then(refresh);
+      if (event.isTrusted && hovered) FloatmerePageVideos.toggle(hovered).then(refresh);
     });
     // The page hears nothing of presses on the button: a player that pauses
     // on a click must not see this one.
     for (const type of ["pointerdown", "pointerup", "mousedown", "mouseup", "dblclick", "contextmenu"])
       button.addEventListener(type, (event) => event.stopPropagation());
-    document.documentElement.append(host);
     return { host, button };
   }
 
   function videoAt(x, y) {
-    return document.elementsFromPoint(x, y).find((element) => element instanceof HTMLVideoElement) ?? null;
+    return FloatmereComposedTree.elementsFromPoint(x, y).find((element) => element instanceof HTMLVideoElement) ?? null;
+  }
+
+  // The places the button may take over a video, in the order it tries
+  // them: the corners, then the middle of the top edge.
+  function places(rect) {
+    const left = rect.left + buttonInset;
+    const right = rect.right - buttonInset - buttonSize.width;
+    const top = rect.top + buttonInset;
+    const bottom = rect.bottom - buttonInset - buttonSize.height;
+    return [
+      { left, top },
+      { left: right, top },
+      { left, top: bottom },
+      { left: right, top: bottom },
+      { left: rect.left + (rect.width - buttonSize.width) / 2, top },
+    ];
+  }
+
+  // Whether a click on the element, the top-most under some point over the
+  // video, is meant for the page: the element or one of its ancestors below
+  // the player's own is a control, and not the player's whole surface.
+  function takesClicks(element, videoAncestors, rect) {
+    for (let node = element; node && !videoAncestors.has(node); node = FloatmereComposedTree.parentOf(node)) {
+      const box = node.getBoundingClientRect();
+      if (box.width >= rect.width * surfaceShare && box.height >= rect.height * surfaceShare) continue;
+      if (node.matches(controlSelector) || getComputedStyle(node).cursor === "pointer") return true;
+    }
+    return false;
+  }
+
+  // The first place where no element of the page that takes clicks lies
+  // under the button, or null when there is none. The probes look through
+  // the button where it shows now.
+  function freePlace(video, rect) {
+    const videoAncestors = new Set();
+    for (let node = video; node; node = FloatmereComposedTree.parentOf(node)) videoAncestors.add(node);
+    const verdicts = new Map();
+    const isControl = (element) => {
+      if (!element) return false;
+      if (!verdicts.has(element)) verdicts.set(element, takesClicks(element, videoAncestors, rect));
+      return verdicts.get(element);
+    };
+    const steps = (size) => Math.ceil((size - 2) / probeSpacing);
+    const probes = [];
+    for (let i = 0; i <= steps(buttonSize.width); i++)
+      for (let j = 0; j <= steps(buttonSize.height); j++)
+        probes.push({
+          x: 1 + ((buttonSize.width - 2) * i) / steps(buttonSize.width),
+          y: 1 + ((buttonSize.height - 2) * j) / steps(buttonSize.height),
+        });
+    return (
+      places(rect).find((place) =>
+        probes.every(
+          ({ x, y }) => !isControl(FloatmereComposedTree.elementFromPoint(place.left + x, place.top + y, overlay?.host)),
+        ),
+      ) ?? null
+    );
   }
 
   function refresh() {
     const video = isEnabled() && pointer ? videoAt(pointer.x, pointer.y) : null;
     const rect = video?.getBoundingClientRect();
-    const shown =
+    const eligible =
       video && FloatmerePageVideos.canGoPictureInPicture(video) && FloatmereVideoChoice.isBigEnough(rect.width, rect.height);
-    hovered = shown ? video : null;
-    if (!shown && !overlay) return;
+    const place = eligible ? freePlace(video, rect) : null;
+    hovered = place ? video : null;
+    if (!place) {
+      overlay?.host.remove();
+      return;
+    }
     overlay ??= createOverlay();
-    // The page may have replaced the document's content since.
-    if (!overlay.host.isConnected) document.documentElement.append(overlay.host);
-    overlay.host.setAttribute("style", hostStyle(shown ? rect : null));
+    const style = hostStyle(place);
+    if (overlay.host.getAttribute("style") !== style) overlay.host.setAttribute("style", style);
     const label =
-      shown && document.pictureInPictureElement === video ? "Exit Picture in Picture" : "Picture in Picture";
+      FloatmereComposedTree.pictureInPictureElement() === video ? "Exit Picture in Picture" : "Picture in Picture";
     overlay.button.setAttribute("aria-label", label);
     overlay.button.title = label;
+    // The page may have replaced the document's content since.
+    if (!overlay.host.isConnected) document.documentElement.append(overlay.host);
   }
 
   function scheduleRefresh() {
@@ -100,12 +176,15 @@ var FloatmerePipButton = (() => {
   }
 
   // Follows the pointer from now on; isEnabled tells whether the user wants
-  // the button. Returns the refresh to call when that changes.
+  // the button. Returns the refresh to call when that changes. Only the
+  // user's own pointer counts: a page that moves a pointer by script learns
+  // nothing of the extension.
   function start(enabled) {
     isEnabled = enabled;
     document.addEventListener(
       "pointermove",
       (event) => {
+        if (!event.isTrusted) return;
         pointer = { x: event.clientX, y: event.clientY };
         scheduleRefresh();
       },
@@ -114,7 +193,7 @@ var FloatmerePipButton = (() => {
     document.addEventListener(
       "pointerout",
       (event) => {
-        if (event.relatedTarget) return;
+        if (!event.isTrusted || event.relatedTarget) return;
         pointer = null;
         scheduleRefresh();
       },

@@ -40,11 +40,31 @@ var FloatmerePlatform = (() => {
     }
   }
 
+  // An element's shadow root, open or closed. Content scripts may see
+  // closed roots through Chromium's dom API or Firefox's
+  // openOrClosedShadowRoot; where the engine offers neither, only open ones.
+  const domApi = api.dom ?? globalThis.chrome?.dom;
+  function shadowRootOf(element) {
+    if (!(element instanceof HTMLElement)) return null;
+    if (typeof domApi?.openOrClosedShadowRoot === "function") return domApi.openOrClosedShadowRoot(element) ?? null;
+    if ("openOrClosedShadowRoot" in element) return element.openOrClosedShadowRoot ?? null;
+    return element.shadowRoot;
+  }
+
   // Option-P on a Mac, Alt-P elsewhere: the same key, named as the keyboard
   // names it.
   function shortcutLabel() {
     return /^Mac/.test(globalThis.navigator?.platform ?? "") ? "⌥P" : "Alt+P";
   }
 
-  return { api, isSafari, hostName, sendToHost, canOpenPictureInPicture, canOpenOnTabSwitch, shortcutLabel };
+  return {
+    api,
+    isSafari,
+    hostName,
+    sendToHost,
+    canOpenPictureInPicture,
+    canOpenOnTabSwitch,
+    shadowRootOf,
+    shortcutLabel,
+  };
 })();

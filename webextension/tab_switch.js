@@ -24,7 +24,8 @@ var FloatmereTabSwitch = (() => {
 
   function update() {
     const on = isEnabled();
-    for (const video of document.querySelectorAll("video")) {
+    const videos = FloatmerePageVideos.all();
+    for (const video of videos) {
       if (!("autoPictureInPicture" in video)) break;
       if (on && FloatmerePageVideos.isPlaying(video)) {
         video.autoPictureInPicture = true;
@@ -35,7 +36,7 @@ var FloatmereTabSwitch = (() => {
       }
     }
     if (on === handlesAction || !navigator.mediaSession) return;
-    if (on && ![...document.querySelectorAll("video")].some(FloatmerePageVideos.isPlaying)) return;
+    if (on && !videos.some(FloatmerePageVideos.isPlaying)) return;
     try {
       navigator.mediaSession.setActionHandler("enterpictureinpicture", on ? enterOnLeave : null);
       handlesAction = on;
@@ -48,11 +49,15 @@ var FloatmereTabSwitch = (() => {
   // wants the feature. Returns the update to call when that changes.
   function start(enabled) {
     isEnabled = enabled;
+    // A video's play does not leave its shadow root: each root found is
+    // listened to as well.
     document.addEventListener("play", update, { capture: true });
+    FloatmereComposedTree.onNewShadowRoot((root) => root.addEventListener("play", update, { capture: true }));
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState !== "visible" || !enteredOnLeave) return;
       // Coming back to the tab brings the video back into the page.
-      if (document.pictureInPictureElement === enteredOnLeave) document.exitPictureInPicture().catch(() => {});
+      if (FloatmereComposedTree.pictureInPictureElement() === enteredOnLeave)
+        document.exitPictureInPicture().catch(() => {});
       enteredOnLeave = null;
     });
     return update;

@@ -1,27 +1,37 @@
-// The extension in Chromium, driven like a user: over a local page of canvas
+// The extension in a real browser (Chromium or Firefox ESR, as
+// FLOATMERE_BROWSER says), driven like a user: over local pages of canvas
 // videos, with the real native host registered under a throwaway home.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
+  elementBox,
+  engine,
   hover,
   installHost,
   launchBrowser,
   makeHome,
+  nextFrames,
+  openPage,
   openPopup,
   openVideoPage,
   pipButton,
+  pipLogWith,
   popupState,
   pressShortcut,
   removeHome,
   startPageServer,
   storedSettings,
+  uninstallHost,
   until,
-  videoBox,
   waitForPipLog,
+  waitForVideos,
 } from "./browser_session.mjs";
 
 const allOn = { pipOnTabSwitch: true, pipButton: true, pipShortcut: true };
+// Firefox sends no media session action and has no automatic Picture in
+// Picture: its popup always says that the tab switch cannot work there.
+const browserNotes = engine === "firefox" ? ["tab-switch-unsupported"] : [];
 let server;
 
 before(async () => {
@@ -29,7 +39,13 @@ before(async () => {
 });
 after(() => server.close());
 
-describe("with the host installed", () => {
+// Whether box a lies inside box b.
+const inside = (a, b) =>
+  a.left >= b.left && a.top >= b.top && a.left + a.width <= b.left + b.width && a.top + a.height <= b.top + b.height;
+const overlap = (a, b) =>
+  a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+
+describe(`in ${engine}, with the host installed`, () => {
   let home;
   let browser;
   let page;
@@ -38,7 +54,7 @@ describe("with the host installed", () => {
     home = makeHome();
     installHost(home);
     browser = await launchBrowser(home);
-    page = await openVideoPage(browser, server.url);
+    page = await openVideoPage(browser, server.url("videos.html"));
   });
   after(async () => {
     // After a failed restart the browser is already gone.
@@ -49,10 +65,9 @@ describe("with the host installed", () => {
   test("the PiP button shows over a big video on hover, never over a tiny or PiP-disabled one", async () => {
     await hover(page, "main");
     const button = await pipButton(page);
-    const video = await videoBox(page, "main");
+    const video = await elementBox(page, "main");
     assert.ok(button, "no button over the big video");
-    assert.ok(button.left > video.left && button.top > video.top, "the button is not inside the video");
-    assert.ok(button.left + button.width < video.left + video.width);
+    assert.ok(inside(button, video) && button.left > video.left && button.top > video.top, "the button is not inside the video");
 
     for (const id of ["tiny", "nopip"]) {
       await hover(page, id);
@@ -107,9 +122,184 @@ describe("with the host installed", () => {
     await waitForPipLog(page, ["enter main", "leave main"]);
   });
 
+  test("videos in open and closed shadow roots get the button and the shortcut, also when added later", async (t) => {
+    const players = await openVideoPage(browser, server.url("shadow_players.html"));
+    // Closed however the test ends: a Picture in Picture window left open
+    // would hold up the next tab in Firefox.
+    t.after(() => players.close());
+    for (const id of ["open", "closed"]) {
+      await hover(players, id);
+      const button = await pipButton(players);
+      assert.ok(button && inside(button, await elementBox(players, id)), `no button over the ${id} root's video`);
+    }
+
+    // Paused, the largest is the main video; playing, the closed one is.
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter open"]);
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter open", "leave open"]);
+    await players.evaluate(() => videos.closed.play());
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter open", "leave open", "enter closed"]);
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter open", "leave open", "enter closed", "leave closed"]);
+
+    await players.evaluate(async () => {
+      videos.closed.pause();
+      pipLog.length = 0;
+      await addPlayer();
+      videos.late.play();
+    });
+    await hover(players, "late");
+    const button = await pipButton(players);
+    assert.ok(button && inside(button, await elementBox(players, "late")), "no button over a player added later");
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter late"]);
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter late", "leave late"]);
+  });
+
+  test("the button keeps off the site's own controls, which get every click meant for them", async (t) => {
+    const player = await openVideoPage(browser, server.url("site_controls.html"));
+    t.after(() => player.close());
+    const video = await elementBox(player, "main");
+    const centre = (box) => ({ x: box.left + box.width / 2, y: box.top + box.height / 2 });
+    // Where the button's middle must be: a corner is the quarter of the
+    // video's width and height there, the top middle the middle third.
+    const regions = {
+      "top-right": (p) => p.x > video.left + (video.width * 3) / 4 && p.y < video.top + video.height / 4,
+      "bottom-left": (p) => p.x < video.left + video.width / 4 && p.y > video.top + (video.height * 3) / 4,
+      "bottom-right": (p) => p.x > video.left + (video.width * 3) / 4 && p.y > video.top + (video.height * 3) / 4,
+      "top-middle": (p) =>
+        Math.abs(p.x - (video.left + video.width / 2)) < video.width / 6 && p.y < video.top + video.height / 4,
+    };
+    const corners = ["top-left", "top-right", "bottom-left", "bottom-right"];
+    const cases = [
+      [["top-left"], "top-right"],
+      [["top-left", "top-right"], "bottom-left"],
+      [["top-left", "top-right", "bottom-left"], "bottom-right"],
+      [corners, "top-middle"],
+      [[...corners, "top-middle"], null],
+    ];
+    for (const [controls, place] of cases) {
+      await player.evaluate((ids) => setControls(ids), controls);
+      await hover(player, "main");
+      const button = await pipButton(player);
+      if (place === null) {
+        assert.equal(button, null, "a button with every place taken");
+      } else {
+        assert.ok(button && inside(button, video), `no button with ${controls}`);
+        assert.ok(regions[place](centre(button)), `with ${controls} the button is not at the ${place}`);
+      }
+      for (const id of controls) {
+        const box = await elementBox(player, id);
+        if (button) assert.ok(!overlap(button, box), `the button covers ${id}`);
+        const { x, y } = centre(box);
+        await player.mouse.click(x, y);
+      }
+      assert.deepEqual(await player.evaluate(() => clickLog), controls, `with ${controls}`);
+    }
+
+    // Moved off its usual corner, the button still works.
+    await player.evaluate(() => setControls(["top-left"]));
+    await hover(player, "main");
+    const { x, y } = centre(await pipButton(player));
+    await player.mouse.click(x, y);
+    await waitForPipLog(player, ["enter main"]);
+    await player.mouse.click(x, y);
+    await waitForPipLog(player, ["enter main", "leave main"]);
+    assert.deepEqual(await player.evaluate(() => clickLog), []);
+  });
+
+  for (const origin of ["same-origin", "cross-origin"]) {
+    test(`the shortcut reaches the player of a ${origin} frame when the page has none`, async (t) => {
+      const playerUrl = (origin === "same-origin" ? server.url : server.crossOriginUrl)("framed_player.html");
+      const framing = await openPage(browser, server.url(`player_in_frame.html?player=${encodeURIComponent(playerUrl)}`));
+      t.after(() => framing.close());
+      const frame = await until(
+        () => framing.frames().find((candidate) => candidate.url() === playerUrl),
+        "the player's frame",
+      );
+      await waitForVideos(frame);
+      // As a user does: the pointer rests on the player before the press,
+      // which finds the extension running in the frame.
+      await framing.bringToFront();
+      const box = await elementBox(framing, "player");
+      await framing.mouse.move(box.left + box.width / 2, box.top + box.height / 2);
+      await until(async () => (await pipButton(frame)) ?? undefined, "the button in the frame");
+      await framing.mouse.move(1, 1);
+
+      await pressShortcut(framing);
+      await waitForPipLog(frame, ["enter framed"]);
+      await pressShortcut(framing);
+      await waitForPipLog(frame, ["enter framed", "leave framed"]);
+      });
+  }
+
+  test("the shortcut leaves a key typed in a field of a closed shadow root to the field", async (t) => {
+    const typing = await openVideoPage(browser, server.url("closed_field.html"));
+    t.after(() => typing.close());
+    await typing.bringToFront();
+    await typing.evaluate(() => focusField());
+    await pressShortcut(typing, "π");
+    assert.deepEqual(await typing.evaluate(() => keyLog), ["p passed"]);
+    // What the browser typed stays in the field: the driver types the
+    // character only where it can send one with Alt held.
+    assert.equal(await typing.evaluate(() => fieldValue()), engine === "chromium" ? "π" : "");
+
+    // Had the press in the field opened the main video, this press would
+    // take it out again instead of opening the playing one.
+    await typing.evaluate(() => {
+      blurField();
+      document.getElementById("other").play();
+    });
+    await pressShortcut(typing);
+    assert.deepEqual(await pipLogWith(typing, "enter other"), ["enter other"]);
+    await pressShortcut(typing);
+    await waitForPipLog(typing, ["enter other", "leave other"]);
+  });
+
+  test("input the page fakes is ignored, and the page sees no trace of the extension but the button", async (t) => {
+    const faking = await openVideoPage(browser, server.url("fake_input.html"));
+    t.after(() => faking.close());
+    await faking.bringToFront();
+    assert.equal(await faking.evaluate(() => fakeShortcut()), false, "a faked ⌥P was prevented");
+    await faking.evaluate(() => fakeHover());
+    await nextFrames(faking);
+    assert.equal(await faking.evaluate(() => document.querySelector("floatmere-pip-button")), null);
+
+    // The real pointer shows the button, and leaving the video takes it
+    // away from the page again.
+    await hover(faking, "main");
+    assert.ok(await pipButton(faking), "no button on a real hover");
+    await faking.mouse.move(1100, 700);
+    await nextFrames(faking);
+    assert.equal(await faking.evaluate(() => document.querySelector("floatmere-pip-button")), null);
+
+    // Had the faked press opened the main video, this one would take it
+    // out again instead of opening the playing one.
+    await faking.evaluate(() => document.getElementById("other").play());
+    await pressShortcut(faking);
+    assert.deepEqual(await pipLogWith(faking, "enter other"), ["enter other"]);
+    await pressShortcut(faking);
+    await waitForPipLog(faking, ["enter other", "leave other"]);
+  });
+
+  test("a content script may read the settings but not change them", async (t) => {
+    const forging = await openPage(browser, server.url("forged_change.html"));
+    t.after(() => forging.close());
+    const answers = JSON.parse(
+      await until(() => forging.evaluate(() => document.documentElement.dataset.forgedAnswers), "the forged messages"),
+    );
+    assert.deepEqual(answers.read.settings, allOn);
+    assert.equal(answers.set?.settings, undefined, "the background answered the forged change with settings");
+    assert.equal(storedSettings(home), null, "the host stored the forged change");
+    assert.deepEqual(await popupState(await openPopup(browser)), { notes: browserNotes, switches: allOn });
+  });
+
   test("a switch in the popup is stored by the host and survives a browser restart", async () => {
     let popup = await openPopup(browser);
-    assert.deepEqual(await popupState(popup), { notes: [], switches: allOn });
+    assert.deepEqual(await popupState(popup), { notes: browserNotes, switches: allOn });
     await popup.click('input[name="pipButton"]');
     const stored = await until(() => storedSettings(home) ?? undefined, "the host to store the switch");
     assert.deepEqual(stored, { pipButton: false });
@@ -123,16 +313,28 @@ describe("with the host installed", () => {
     browser = await launchBrowser(home);
     popup = await openPopup(browser);
     assert.deepEqual(await popupState(popup), {
-      notes: [],
+      notes: browserNotes,
       switches: { ...allOn, pipButton: false },
     });
-    page = await openVideoPage(browser, server.url);
+    page = await openVideoPage(browser, server.url("videos.html"));
     await hover(page, "main");
     assert.equal(await pipButton(page), null, "a page after the restart shows the button");
   });
+
+  test("while the host is missing, the settings it last confirmed stand", async () => {
+    uninstallHost(home);
+    const popup = await openPopup(browser);
+    assert.deepEqual(await popupState(popup), {
+      notes: ["host-status", ...browserNotes],
+      switches: { ...allOn, pipButton: false },
+    });
+    const later = await openVideoPage(browser, server.url("videos.html"));
+    await hover(later, "main");
+    assert.equal(await pipButton(later), null, "the button is back without the host");
+  });
 });
 
-describe("without the host", () => {
+describe(`in ${engine}, without the host`, () => {
   let home;
   let browser;
 
@@ -147,8 +349,8 @@ describe("without the host", () => {
 
   test("the extension works on its defaults and the popup says the host is missing", async () => {
     const popup = await openPopup(browser);
-    assert.deepEqual(await popupState(popup), { notes: ["host-status"], switches: allOn });
-    const page = await openVideoPage(browser, server.url);
+    assert.deepEqual(await popupState(popup), { notes: ["host-status", ...browserNotes], switches: allOn });
+    const page = await openVideoPage(browser, server.url("videos.html"));
     await hover(page, "main");
     assert.ok(await pipButton(page), "no button on the defaults");
   });
@@ -162,7 +364,7 @@ describe("without the host", () => {
     installHost(home);
     popup = await openPopup(browser);
     assert.deepEqual(await popupState(popup), {
-      notes: [],
+      notes: browserNotes,
       switches: { ...allOn, pipShortcut: false },
     });
     assert.deepEqual(storedSettings(home), { pipShortcut: false });

@@ -1,8 +1,10 @@
-// Chromium with the extension loaded, on a throwaway home folder where the
+// A browser with the extension loaded, on a throwaway home folder where the
 // real floatmere-extension may be registered as the extension's native host,
-// and the local page with videos that the browser tests use.
+// and the local pages with videos that the browser tests use. The browser is
+// Debian's Chromium or Firefox ESR, as FLOATMERE_BROWSER says; the tests are
+// the same for both.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -11,14 +13,37 @@ import puppeteer from "puppeteer-core";
 
 import { extensionDir } from "./load_script.mjs";
 
-// The id Chromium derives from the manifest's key.
-export const extensionId = "bkolhbbdpcoffoekgfmihgbgaeljfilk";
-const chromium = process.env.CHROMIUM ?? "/usr/bin/chromium";
+export const engine = process.env.FLOATMERE_BROWSER ?? "chromium";
 const hostBinary = process.env.FLOATMERE_EXTENSION_HOST;
-// Generous: a loaded machine starts Chromium slowly.
+// Generous: a loaded machine starts a browser slowly.
 const timeout = 30000;
 const groupFile =
   "Library/Group Containers/QX4TR8WM2K.com.quenwick.Floatmere/Library/Preferences/QX4TR8WM2K.com.quenwick.Floatmere.plist";
+const testDir = path.dirname(new URL(import.meta.url).pathname);
+
+// What differs between the two browsers: how each starts with the extension,
+// where it looks for the native host, and the extension's own address.
+const engines = {
+  chromium: {
+    executable: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    // The id Chromium derives from the manifest's key.
+    extensionId: "bkolhbbdpcoffoekgfmihgbgaeljfilk",
+    hostFolder: ".config/chromium/NativeMessagingHosts",
+    extensionOrigin: "chrome-extension://bkolhbbdpcoffoekgfmihgbgaeljfilk",
+    launch: launchChromium,
+  },
+  firefox: {
+    executable: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
+    extensionId: "floatmere@quenwick.com",
+    hostFolder: ".mozilla/native-messaging-hosts",
+    // Firefox gives each profile's extension a random host name unless the
+    // profile names one; the tests name it, to find the popup.
+    extensionOrigin: "moz-extension://4c1d7d4e-3f0b-4b8e-9a55-6f0a3c2e9b17",
+    launch: launchFirefox,
+  },
+};
+const browserEngine = engines[engine];
+if (!browserEngine) throw new Error(`FLOATMERE_BROWSER must be chromium or firefox, not ${engine}`);
 
 export function makeHome() {
   return mkdtempSync(path.join(tmpdir(), "floatmere-webextension-"));
@@ -36,14 +61,35 @@ function hostEnvironment(home) {
   return env;
 }
 
+// The extension as it ships, with one content script of the tests' own on
+// forged_change.html: code running in an ordinary page's renderer, which a
+// compromised renderer could run too.
+function extensionUnderTest(home) {
+  const dir = path.join(home, "extension");
+  cpSync(extensionDir, dir, { recursive: true });
+  cpSync(path.join(testDir, "forging_content_script.js"), path.join(dir, "forging_content_script.js"));
+  const manifestFile = path.join(dir, "manifest.json");
+  const manifest = JSON.parse(readFileSync(manifestFile, "utf8"));
+  manifest.content_scripts.push({ matches: ["*://*/forged_change.html"], js: ["forging_content_script.js"] });
+  writeFileSync(manifestFile, JSON.stringify(manifest));
+  return dir;
+}
+
 // Registers floatmere-extension as the extension's host the way a user does:
-// the manifest it prints, in Chromium's per-user folder.
+// the manifest it prints, in the browser's per-user folder.
 export function installHost(home) {
   if (!hostBinary) throw new Error("FLOATMERE_EXTENSION_HOST must name the floatmere-extension binary");
-  const manifest = execFileSync(hostBinary, ["--manifest", "chromium", extensionId], { env: hostEnvironment(home) });
-  const folder = path.join(home, ".config/chromium/NativeMessagingHosts");
+  const manifest = execFileSync(hostBinary, ["--manifest", engine, browserEngine.extensionId], {
+    env: hostEnvironment(home),
+  });
+  const folder = path.join(home, browserEngine.hostFolder);
   mkdirSync(folder, { recursive: true });
   writeFileSync(path.join(folder, "com.quenwick.floatmere.json"), manifest);
+}
+
+// Takes the host's registration away, as uninstalling Floatmere would.
+export function uninstallHost(home) {
+  rmSync(path.join(home, browserEngine.hostFolder, "com.quenwick.floatmere.json"));
 }
 
 // The extension's settings as the host stored them in the group file, read
@@ -67,16 +113,16 @@ export async function until(check, what) {
   }
 }
 
-export async function launchBrowser(home) {
+async function launchChromium(home, extension) {
   const args = [
-    `--load-extension=${extensionDir}`,
-    `--disable-extensions-except=${extensionDir}`,
+    `--load-extension=${extension}`,
+    `--disable-extensions-except=${extension}`,
     "--window-size=1280,800",
   ];
   // Chromium's sandbox refuses to run as root, which CI is.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({
-    executablePath: chromium,
+    executablePath: browserEngine.executable,
     headless: true,
     userDataDir: path.join(home, ".config/chromium"),
     env: hostEnvironment(home),
@@ -85,18 +131,76 @@ export async function launchBrowser(home) {
     defaultViewport: { width: 1280, height: 800 },
     protocolTimeout: timeout,
   });
-  browser.setDefaultTimeout?.(timeout);
   await browser.waitForTarget(
-    (target) => target.type() === "service_worker" && target.url().startsWith(`chrome-extension://${extensionId}/`),
+    (target) => target.type() === "service_worker" && target.url().startsWith(`${browserEngine.extensionOrigin}/`),
     { timeout },
   );
   return browser;
 }
 
+// Firefox over WebDriver BiDi, the extension installed as a temporary
+// add-on. System access lets a tab open the extension's popup page.
+async function launchFirefox(home, extension) {
+  const browser = await puppeteer.launch({
+    browser: "firefox",
+    executablePath: browserEngine.executable,
+    headless: true,
+    userDataDir: path.join(home, "firefox-profile"),
+    env: hostEnvironment(home),
+    args: ["--remote-allow-system-access"],
+    extraPrefsFirefox: {
+      "extensions.webextensions.uuids": JSON.stringify({
+        [browserEngine.extensionId]: new URL(browserEngine.extensionOrigin).host,
+      }),
+      // A temporary add-on goes when the browser closes; its storage stays
+      // for the next start, as an installed add-on's does.
+      "extensions.webextensions.keepStorageOnUninstall": true,
+      "extensions.webextensions.keepUuidOnUninstall": true,
+      // No network here: nothing that would call out on its own.
+      "network.captive-portal-service.enabled": false,
+      "network.connectivity-service.enabled": false,
+      "dom.push.connection.enabled": false,
+      "browser.region.network.url": "",
+      "browser.region.update.enabled": false,
+      "extensions.systemAddon.update.enabled": false,
+      "toolkit.telemetry.enabled": false,
+    },
+    defaultViewport: { width: 1280, height: 800 },
+    protocolTimeout: timeout,
+  });
+  await browser.installExtension(extension);
+  return browser;
+}
+
+export async function launchBrowser(home) {
+  const browser = await browserEngine.launch(home, extensionUnderTest(home));
+  browser.setDefaultTimeout?.(timeout);
+  return browser;
+}
+
+// Firefox's WebDriver BiDi reports no navigation when a tab loads one of
+// the extension's pages, so there the page's own document tells when it has
+// loaded, and the wait for a navigation is called off.
+async function openExtensionPage(page, url) {
+  if (engine === "chromium") return page.goto(url);
+  const navigation = new AbortController();
+  const going = page.goto(url, { signal: navigation.signal }).catch(() => {});
+  await until(
+    () =>
+      page
+        .evaluate((url) => (location.href === url && document.readyState === "complete") || undefined, url)
+        // Between the two documents the tab has none to ask.
+        .catch(() => undefined),
+    url,
+  );
+  navigation.abort();
+  await going;
+}
+
 export async function openPopup(browser) {
   const page = await browser.newPage();
   page.setDefaultTimeout(timeout);
-  await page.goto(`chrome-extension://${extensionId}/popup/popup.html`);
+  await openExtensionPage(page, `${browserEngine.extensionOrigin}/popup/popup.html`);
   await page.waitForSelector('input[role="switch"]:not([disabled])');
   return page;
 }
@@ -112,28 +216,58 @@ export async function popupState(page) {
   }));
 }
 
-// Serves the test page on the loopback interface.
+// Serves the test pages on the loopback interface, twice: a frame from the
+// second server is cross-origin (and cross-site) to a page from the first.
 export async function startPageServer() {
-  const html = readFileSync(new URL("page.html", import.meta.url));
-  const server = createServer((request, response) => {
-    response.writeHead(request.url === "/" ? 200 : 404, { "content-type": "text/html" });
-    response.end(request.url === "/" ? html : "");
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  const types = { ".html": "text/html", ".js": "text/javascript" };
+  const serve = (request, response) => {
+    const name = new URL(request.url, "http://localhost").pathname.slice(1);
+    let body = null;
+    if (/^[a-z_]+\.(html|js)$/.test(name)) {
+      try {
+        body = readFileSync(path.join(testDir, "pages", name));
+      } catch {
+        // Not one of the pages.
+      }
+    }
+    response.writeHead(body ? 200 : 404, { "content-type": types[path.extname(name)] ?? "text/plain" });
+    response.end(body ?? "");
+  };
+  const listen = async (address) => {
+    const server = createServer(serve);
+    await new Promise((resolve) => server.listen(0, address, resolve));
+    return { server, base: `http://${address}:${server.address().port}/` };
+  };
+  const [own, other] = [await listen("127.0.0.1"), await listen("127.0.0.2")];
+  return {
+    url: (name) => own.base + name,
+    crossOriginUrl: (name) => other.base + name,
+    close: () => {
+      own.server.close();
+      other.server.close();
+    },
+  };
 }
 
-export async function openVideoPage(browser, url) {
+// Waits until a page's (or frame's) videos know their size.
+export async function waitForVideos(frame) {
+  await frame.waitForFunction(() => window.pageReady === true);
+}
+
+export async function openPage(browser, url) {
   const page = await browser.newPage();
   page.setDefaultTimeout(timeout);
   await page.goto(url);
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll("video")].every((video) => video.readyState >= 1),
-  );
   return page;
 }
 
-// The PiP button's box on the page, or null while it is hidden.
+export async function openVideoPage(browser, url) {
+  const page = await openPage(browser, url);
+  await waitForVideos(page);
+  return page;
+}
+
+// The PiP button's box on the page, or null while there is none.
 export async function pipButton(page) {
   return page.evaluate(() => {
     const host = document.querySelector("floatmere-pip-button");
@@ -143,32 +277,46 @@ export async function pipButton(page) {
   });
 }
 
-export async function videoBox(page, id) {
+export async function elementBox(page, id) {
   return page.evaluate((id) => {
     const { left, top, width, height } = document.getElementById(id).getBoundingClientRect();
     return { left, top, width, height };
   }, id);
 }
 
-// Moves the pointer to the middle of a video and lets the page draw the
-// frames that follow, by which time the extension has answered the move.
-// Only the tab in front draws frames.
-export async function hover(page, id) {
-  await page.bringToFront();
-  const box = await videoBox(page, id);
-  await page.mouse.move(box.left + box.width / 2, box.top + box.height / 2);
-  await page.evaluate(
-    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
-  );
+// Lets the page draw the two frames that follow, by which time the
+// extension has answered what came before. Only the tab in front draws.
+export async function nextFrames(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
-export async function pressShortcut(page) {
+// Moves the pointer to the middle of an element and lets the extension
+// answer the move.
+export async function hover(page, id) {
+  await page.bringToFront();
+  const box = await elementBox(page, id);
+  await page.mouse.move(box.left + box.width / 2, box.top + box.height / 2);
+  await nextFrames(page);
+}
+
+// Option-P as the keyboard sends it. Given the character it types (π on a
+// Mac), the press carries it where the driver can send one with Alt held:
+// Chromium's can; WebDriver BiDi's sends the key alone.
+export async function pressShortcut(page, text) {
   await page.keyboard.down("Alt");
-  await page.keyboard.press("KeyP");
+  await page.keyboard.press("KeyP", text ? { text } : {});
   await page.keyboard.up("Alt");
 }
 
-// Waits for the page's Picture in Picture log to reach the given entries.
-export async function waitForPipLog(page, entries) {
-  await page.waitForFunction((expected) => JSON.stringify(pipLog) === JSON.stringify(expected), {}, entries);
+// Waits for a page's or frame's Picture in Picture log to reach the given
+// entries.
+export async function waitForPipLog(frame, entries) {
+  await frame.waitForFunction((expected) => JSON.stringify(pipLog) === JSON.stringify(expected), {}, entries);
+}
+
+// Waits until a page's Picture in Picture log holds an entry, and gives the
+// whole log.
+export async function pipLogWith(page, entry) {
+  await page.waitForFunction((entry) => pipLog.includes(entry), {}, entry);
+  return page.evaluate(() => pipLog);
 }
