@@ -44,6 +44,10 @@ public:
         return inner_.copyAttributeValue(element, attribute);
     }
     std::optional<AXAttributeValue> createPointValue(Point p) override { return inner_.createPointValue(p); }
+    std::optional<AXAttributeValue> createSizeValue(Size s) override { return inner_.createSizeValue(s); }
+    AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override {
+        return inner_.isAttributeSettable(element, attribute, settable);
+    }
     AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                               const AXAttributeValue& value) override {
         if (attribute == "AXPosition" && value.pointValue())
