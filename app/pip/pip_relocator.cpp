@@ -18,6 +18,17 @@ constexpr double kSamePlace = 0.5;
 
 bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < kSamePlace; }
 
+// Where the window goes, with its size when it takes one on the way.
+bool alreadyThere(const Rect& window, Point target, const std::optional<Rect>& sized) {
+    if (!sized) return samePlace(target, window.origin);
+    return samePlace(sized->origin, window.origin) &&
+           samePlace(Point{sized->width(), sized->height()}, Point{window.width(), window.height()});
+}
+
+std::string sizeText(const std::optional<Rect>& sized) {
+    return sized ? ", size " + LogFormat::size(sized->size) : std::string();
+}
+
 }  // namespace
 
 PiPRelocator::PiPRelocator(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
@@ -70,8 +81,10 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens) {
 
     std::string why;
     Point target;
+    std::optional<Rect> sized;
     if (const auto kept = placement_.setupTarget(frame.size)) {
         target = *kept;
+        if (!glide_.keepsItsSize(window->element)) sized = placement_.setupSizedTarget(frame.size);
         why = " glides to its place for this display setup";
     } else if (PlacementGeometry::largestShareInside(frame, visible) < kVisibleShare) {
         const auto nearest = PlacementGeometry::nearestFrame(frame.center(), visible);
@@ -80,9 +93,10 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens) {
     } else {
         return;
     }
-    if (samePlace(target, frame.origin)) return;
-    log_.write("displays changed, PiP at " + LogFormat::rect(frame) + why + ", target " + LogFormat::point(target));
-    glide_.start(glideRequest(*window, target, nullptr));
+    if (alreadyThere(frame, target, sized)) return;
+    log_.write("displays changed, PiP at " + LogFormat::rect(frame) + why + ", target " +
+               LogFormat::point(sized ? sized->origin : target) + sizeText(sized));
+    glide_.start(glideRequest(*window, target, sized, nullptr));
 }
 
 void PiPRelocator::bringHere() {
@@ -95,6 +109,13 @@ void PiPRelocator::bringHere() {
     const auto to = PlacementGeometry::nearestFrame(pointer, full);
     const auto from = PlacementGeometry::frameOf(window->frame, visible);
     const Point target = PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to]);
+    std::optional<Rect> sized;
+    const auto kept = glide_.keepsItsSize(window->element) ? std::nullopt : placement_.setupSize();
+    if (kept) {
+        const Size size =
+            PlacementGeometry::fittedSize(kept->width, window->frame.size, visible[*to], Placement::kMinimumSizedWidth);
+        sized = Rect(PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to], size), size);
+    }
 
     auto remember = [weak = weak_from_this()](const std::optional<Rect>& placed) {
         const auto self = weak.lock();
@@ -102,20 +123,25 @@ void PiPRelocator::bringHere() {
         self->placement_.save(*placed);
         self->log_.write("PiP brought here, placed at " + LogFormat::rect(*placed));
     };
-    if (samePlace(target, window->frame.origin)) {
+    if (alreadyThere(window->frame, target, sized)) {
         remember(window->frame);
         return;
     }
-    glide_.start(glideRequest(*window, target, std::move(remember)));
+    glide_.start(glideRequest(*window, target, sized, std::move(remember)));
 }
 
-PiPGlide::Request PiPRelocator::glideRequest(const PiPWindow& window, Point target,
+PiPGlide::Request PiPRelocator::glideRequest(const PiPWindow& window, Point target, const std::optional<Rect>& sized,
                                              std::function<void(const std::optional<Rect>&)> arrived) const {
     PiPGlide::Request request;
     request.element = window.element;
     request.frame = window.frame;
     request.target = target;
+    request.sized = sized;
     request.soft = placement_.softOpening();
+    request.sizeRefused = [&log = log_](Size asked, Size kept) {
+        log.write("PiP size " + LogFormat::size(asked) + " could not be set, the window keeps " +
+                  LogFormat::size(kept));
+    };
     // The user's hand stops it where the window is.
     request.yieldsToUser = true;
     if (arrived)

@@ -5,9 +5,9 @@
 // A display change arrives as several notices from the system; the window is
 // moved once the display setup has stayed the same for 0.5 s, and not while
 // the user holds the window or it is still opening. On the new setup it
-// glides to the place the user kept there; without one, a window mostly off
-// every visible frame glides into the nearest one. A window that is fine
-// where it is stays put.
+// glides to the place the user kept there, at the size kept there if there
+// is one; without a place, a window mostly off every visible frame glides
+// into the nearest one. A window that is fine where it is stays put.
 //
 // Owned through a shared_ptr: the delayed checks and the glide's report
 // hold it weakly.
@@ -38,8 +38,9 @@ public:
     // Follows the display changes from the setup as it is now on.
     void start();
     // Glides the open PiP window onto the display under the pointer, at the
-    // same relative place inside its visible frame, and remembers it there as
-    // a drag would.
+    // same relative place inside its visible frame (at the size kept for
+    // this display setup, if there is one), and remembers it there as a drag
+    // would.
     void bringHere();
     // Whether there is an open PiP window to bring.
     bool hasWindow() const { return lookup_.openPiPWindow().has_value(); }
@@ -48,9 +49,10 @@ private:
     void screensChanged();
     void settle(int change);
     void relocate(const std::vector<Screen>& screens);
-    // A glide of the window to `target` at the opening's pace; `arrived` is
-    // told the frame read back once it is there.
-    PiPGlide::Request glideRequest(const PiPWindow& window, Point target,
+    // A glide of the window to `target` at the opening's pace, or to the
+    // `sized` frame when there is one; `arrived` is told the frame read back
+    // once it is there.
+    PiPGlide::Request glideRequest(const PiPWindow& window, Point target, const std::optional<Rect>& sized,
                                    std::function<void(const std::optional<Rect>&)> arrived) const;
 
     Clock& clock_;
