@@ -33,6 +33,7 @@ DragController::DragController(const Platform& platform, PiPLookup& lookup, PiPA
 
 DragController::~DragController() {
     if (permissionRecheck_) permissionRecheck_->invalidate();
+    if (resizeSettle_) resizeSettle_->invalidate();
     if (tap_) events_.enableTap(tap_, false);
 }
 
@@ -62,8 +63,13 @@ Event* DragController::handle(EventType type, Event& event) {
             if (!idle || !enabled) return &event;
             break;
         case EventType::leftMouseDragged:
-        case EventType::leftMouseUp:
             if (idle) return &event;
+            break;
+        case EventType::leftMouseUp:
+            if (idle) {
+                if (resizing_) resizeReleased();
+                return &event;
+            }
             break;
         case EventType::tapDisabledByTimeout:
         case EventType::tapDisabledByUserInput: tapDisabled(); return &event;
@@ -107,10 +113,12 @@ void DragController::recheckPermission(Timer& timer) {
 
 Event* DragController::press(Event& event) {
     const Point location = event.location();
+    resizing_.reset();
     auto window = hitTest_.windowAt(location, event.integerValueField(kMouseEventWindowUnderMousePointerField));
     if (!window) return &event;
     if (!window->frame.insetBy(kEdgeBand, kEdgeBand).contains(location)) {
         log_.write("press on PiP edge -> resize, passing through");
+        resizing_ = std::move(*window);
         return &event;
     }
     // Without a copy the press could not be replayed as a click: leave it to the agent.
@@ -159,6 +167,24 @@ Event* DragController::release(Event& event) {
         return nullptr;
     }
     return &event;
+}
+
+void DragController::resizeReleased() {
+    // A later resize's release starts the wait again, for its own window.
+    if (resizeSettle_) resizeSettle_->invalidate();
+    resizeSettle_ = clock_.scheduleRepeating(
+        kResizeSettleTime, [this, window = std::move(*resizing_)](Timer& timer) { resizeSettled(timer, window); });
+    resizing_.reset();
+}
+
+void DragController::resizeSettled(Timer& timer, const PiPWindow& window) {
+    timer.invalidate();
+    const auto frame = lookup_.axFrame(window.element);
+    // A press and release on the edge without a drag is the agent's click:
+    // only a new size is a resize.
+    if (!frame || frame->size == window.frame.size) return;
+    placement_.saveWithSize(*frame);
+    log_.write("resize ended, PiP placed at " + LogFormat::rect(*frame));
 }
 
 void DragController::enter(State state) {
