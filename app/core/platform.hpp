@@ -171,6 +171,11 @@ public:
     virtual AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) = 0;
     // AXValueCreate with the point type; none when the value cannot be made.
     virtual std::optional<AXAttributeValue> createPointValue(Point p) = 0;
+    // AXValueCreate with the size type; none when the value cannot be made.
+    virtual std::optional<AXAttributeValue> createSizeValue(Size s) = 0;
+    // AXUIElementIsAttributeSettable: whether the element lets the attribute
+    // be written; `settable` is meaningful only on success.
+    virtual AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) = 0;
     virtual AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                                       const AXAttributeValue& value) = 0;
     // AXObserverCreate: none (with a non-success status) on failure.

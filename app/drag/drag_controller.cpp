@@ -35,6 +35,7 @@ DragController::DragController(const Platform& platform, PiPLookup& lookup, PiPA
 
 DragController::~DragController() {
     if (permissionRecheck_) permissionRecheck_->invalidate();
+    if (resizeSettle_) resizeSettle_->invalidate();
     if (tap_) events_.enableTap(tap_, false);
 }
 
@@ -70,6 +71,7 @@ Event* DragController::handle(EventType type, Event& event) {
         case EventType::leftMouseUp:
             if (idle) {
                 // A press that went on to the agent ends here.
+                if (resizing_) resizeReleased();
                 if (activity_.buttonOnWindow() || activity_.lookAgainAsked()) activity_.buttonReleased();
                 return &event;
             }
@@ -117,11 +119,13 @@ void DragController::recheckPermission(Timer& timer) {
 
 Event* DragController::press(Event& event) {
     const Point location = event.location();
+    resizing_.reset();
     auto window = hitTest_.windowAt(location, event.integerValueField(kMouseEventWindowUnderMousePointerField));
     if (!window) return &event;
     if (!window->frame.insetBy(kEdgeBand, kEdgeBand).contains(location)) {
         log_.write("press on PiP edge -> resize, passing through");
         activity_.setButtonOnWindow(true);
+        resizing_ = std::move(*window);
         return &event;
     }
     // Without a copy the press could not be replayed as a click: leave it to the agent.
@@ -176,14 +180,37 @@ Event* DragController::release(Event& event) {
             placement_.save(*frame);
             log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
             // Dropped mostly off every visible frame: it is brought back.
-            const auto visible = PlacementGeometry::visibleFrames(screens_.screens());
-            if (!visible.empty() && PlacementGeometry::largestShareInside(*frame, visible) < 0.5)
-                activity_.askToLookAgain();
+            if (mostlyOffScreen(*frame)) activity_.askToLookAgain();
         }
         enter(Idle{});
         return nullptr;
     }
     return &event;
+}
+
+void DragController::resizeReleased() {
+    // A later resize's release starts the wait again, for its own window.
+    if (resizeSettle_) resizeSettle_->invalidate();
+    resizeSettle_ = clock_.scheduleRepeating(
+        kResizeSettleTime, [this, window = std::move(*resizing_)](Timer& timer) { resizeSettled(timer, window); });
+    resizing_.reset();
+}
+
+void DragController::resizeSettled(Timer& timer, const PiPWindow& window) {
+    timer.invalidate();
+    const auto frame = lookup_.axFrame(window.element);
+    // A press and release on the edge without a drag is the agent's click:
+    // only a new size is a resize.
+    if (!frame || frame->size == window.frame.size) return;
+    placement_.saveWithSize(*frame);
+    log_.write("resize ended, PiP placed at " + LogFormat::rect(*frame));
+    // Resized mostly off every visible frame: it is brought back.
+    if (mostlyOffScreen(*frame)) activity_.lookAgainNow();
+}
+
+bool DragController::mostlyOffScreen(const Rect& frame) const {
+    const auto visible = PlacementGeometry::visibleFrames(screens_.screens());
+    return !visible.empty() && PlacementGeometry::largestShareInside(frame, visible) < 0.5;
 }
 
 void DragController::enter(State state) {

@@ -38,6 +38,9 @@ public:
     // How often a tap left off for want of the Accessibility permission
     // checks whether it may run again.
     static constexpr double kPermissionRecheckInterval = 2.0;
+    // How long after the release of a resize the window is left to settle
+    // before its frame is read back.
+    static constexpr double kResizeSettleTime = 0.5;
 
     DragController(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, Placement& placement, Log& log);
     // The tap stays installed but is switched off: its callback must never
@@ -72,9 +75,16 @@ private:
     Event* release(Event& event);
     // Posts a marked copy into the session; a copy that cannot be made is not posted.
     void replay(const Event& event);
+    // The release of a press on a window's edge band has passed to the
+    // agent: once the window has settled, its frame is read back once, and
+    // a new size is remembered with its centre.
+    void resizeReleased();
+    void resizeSettled(Timer& timer, const PiPWindow& window);
     // Every change of state goes through here: the activity tells the rest
     // of the application whether the user holds a window.
     void enter(State state);
+    // Less than half of it inside every visible frame.
+    bool mostlyOffScreen(const Rect& frame) const;
 
     Clock& clock_;
     Accessibility& accessibility_;
@@ -90,6 +100,10 @@ private:
     std::shared_ptr<Timer> permissionRecheck_;
     State state_;
     std::vector<Rect> agentWindowsAtStart_;
+    // The window whose edge band the last press passed to the agent, until
+    // that press's release; then the wait for the window to settle.
+    std::optional<PiPWindow> resizing_;
+    std::shared_ptr<Timer> resizeSettle_;
 };
 
 }  // namespace floatmere

@@ -29,6 +29,11 @@ Point center(Point start, Point targetCenter, Point offset, double elapsed, bool
             start.y + gone * (targetCenter.y - start.y) - s * offset.y};
 }
 
+Size size(Size start, Size target, double elapsed, bool soft) {
+    const double gone = 1 - remaining(elapsed, soft);
+    return {start.width + gone * (target.width - start.width), start.height + gone * (target.height - start.height)};
+}
+
 bool goesOn(double elapsed, bool soft) {
     return (soft && progress(elapsed) < 1) || springRatio(elapsed) > kSettleLevel;
 }

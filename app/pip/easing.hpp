@@ -22,6 +22,9 @@ double remaining(double elapsed, bool soft);
 // while the offset measured at take-over (visible window minus accessibility
 // frame) is taken off along the spring, whatever the curve of the glide.
 Point center(Point start, Point targetCenter, Point offset, double elapsed, bool soft);
+// The window's size along the way: it goes from `start` to `target` by the
+// share of the way the centre has gone, so that both arrive together.
+Size size(Size start, Size target, double elapsed, bool soft);
 // Whether the glide still goes on: soft and not yet at full progress, or the
 // spring above its settle level.
 bool goesOn(double elapsed, bool soft);

@@ -19,6 +19,11 @@ constexpr double kClosingFactor = 1.6;
 
 constexpr const char* kObservedNotifications[] = {"AXWindowCreated", "AXWindowMoved", "AXWindowResized"};
 
+// A remembered size at the end of the opening's log lines.
+std::string sizeText(const std::optional<Rect>& sized) {
+    return sized ? ", size " + LogFormat::size(sized->size) : std::string();
+}
+
 }  // namespace
 
 OpenWatcher::OpenWatcher(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
@@ -106,9 +111,13 @@ void OpenWatcher::notification(const std::string& name, const AXElementRef& elem
     // agent's notifications are echoes of what we did.
     const bool ownMove = now - activity_.lastOwnMove() < kOwnMoveQuietTime;
     // The user moving or resizing a window through the agent may leave it
-    // mostly off screen: it is looked at once they let go. Floatmere only
-    // moves windows, so a resize is never its own echo.
-    if (events_.leftButtonDown() && (name == "AXWindowResized" || (name == "AXWindowMoved" && !ownMove)))
+    // mostly off screen: it is looked at once they let go. Floatmere resizes
+    // only in glides, which never run under the user's hand, so a resize
+    // with the button down is the user's (or costs one look too many). A
+    // resize from the edge with free dragging on is the drag controller's
+    // to follow.
+    if (events_.leftButtonDown() && !activity_.buttonOnWindow() &&
+        (name == "AXWindowResized" || (name == "AXWindowMoved" && !ownMove)))
         activity_.askToLookAgain();
     if (placing() || ownMove) {
         lastEvent_ = now;
@@ -146,28 +155,36 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
     // Nothing to glide to: the system's own opening stays as it is.
     if (!soft && !remembered) return;
     const Point target = remembered.value_or(frame->origin);
+    const auto sized = placement_.sizedTarget(frame->size);
 
     log_.write("PiP opened at " + LogFormat::rect(*frame) + ", soft " + LogFormat::boolean(soft) + ", target " +
-               LogFormat::point(target));
+               LogFormat::point(sized ? sized->origin : target) + sizeText(sized));
     placingUntil_ = clock_.now() + kPlacingTime;
-    animateOpening(element, *frame, target, soft);
+    animateOpening(element, *frame, target, soft, sized);
 }
 
 // ---------------------------------------------------------------------------
 // The opening animation
 
-void OpenWatcher::animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft) {
+void OpenWatcher::animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft,
+                                 const std::optional<Rect>& sized) {
     const auto agent = lookup_.pipAgentPID();
-    log_.write("opening: final " + LogFormat::rect(final) + ", target " + LogFormat::point(target) + ", soft " +
-               LogFormat::boolean(soft));
+    log_.write("opening: final " + LogFormat::rect(final) + ", target " +
+               LogFormat::point(sized ? sized->origin : target) + ", soft " + LogFormat::boolean(soft) +
+               sizeText(sized));
     PiPGlide::Request request;
     request.element = element;
     request.frame = final;
     request.target = target;
+    request.sized = sized;
     request.soft = soft;
     request.opening = true;
     request.agent = agent;
     Log& log = log_;
+    request.sizeRefused = [&log](Size asked, Size kept) {
+        log.write("opening: size " + LogFormat::size(asked) + " could not be set, the window keeps " +
+                  LogFormat::size(kept));
+    };
     request.tookOver = [&log](const Rect& shown, Point offset, int ticks) {
         log.write("opening: took over at " + LogFormat::rect(shown) + ", offset " + LogFormat::point(offset) +
                   ", after " + std::to_string(ticks) + " ticks");

@@ -44,7 +44,10 @@ public:
     void windowCreated(const AXElementRef& element);
     // Glides a newly opened window from where it is shown to `target` (its
     // top-left corner) and returns at once; stops any glide still running.
-    void animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft);
+    // With a remembered size, `sized` is the frame it ends on, and `target`
+    // where it goes at its own size if the agent will not take that size.
+    void animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft,
+                        const std::optional<Rect>& sized = std::nullopt);
 
     // Told of every window of the agent that a notification or an attach
     // names, with the agent's process id.

@@ -47,6 +47,12 @@ public:
     void askToLookAgain() { lookAgain_ = true; }
     bool lookAgainAsked() const { return lookAgain_; }
     bool takeLookAgain() { return std::exchange(lookAgain_, false); }
+    // The same, with the button up already: looked at as soon as nothing
+    // else has the windows.
+    void lookAgainNow() {
+        lookAgain_ = true;
+        if (!placingOrHeld() && whenFree_) whenFree_();
+    }
 
     // Whether a PiP window is the user's or the opening's to move now: then
     // nothing else moves it.

@@ -1,5 +1,6 @@
 #include "app/pip/pip_glide.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -30,18 +31,35 @@ constexpr int kShowPatience = 180;
 }  // namespace
 
 struct PiPGlide::Motion {
-    explicit Motion(Request r)
+    Motion(Request r, bool resizing)
         : request(std::move(r)),
           width(request.frame.width()),
           half{request.frame.width() / 2, request.frame.height() / 2},
-          targetCenter(request.target + half),
+          targetCenter(resizing ? request.sized->center() : request.target + half),
           phase(request.opening ? Phase::waitingToBeShown : Phase::gliding),
-          start(request.frame.center()) {}
+          start(request.frame.center()),
+          sizing(resizing),
+          widest(resizing ? std::max(width, request.sized->width()) : width),
+          narrowest(resizing ? std::min(width, request.sized->width()) : width) {}
+
+    // Still the window the glide began with: its width is within the
+    // tolerance of the widths the glide takes it through.
+    bool sameWindow(double w) const {
+        if (w >= narrowest && w <= widest) return true;
+        const double edge = w < narrowest ? narrowest : widest;
+        return std::abs(w - edge) < kWidthTolerance * edge;
+    }
+    // Without the size: on to `target` with the size the window has.
+    void keepSize(Size kept) {
+        sizing = false;
+        half = {kept.width / 2, kept.height / 2};
+        targetCenter = request.target + half;
+    }
 
     const Request request;
     const double width;
-    const Point half;
-    const Point targetCenter;
+    Point half;
+    Point targetCenter;
 
     Phase phase;
     int ticks = 0;
@@ -49,6 +67,13 @@ struct PiPGlide::Motion {
     Point offset;  // shown minus accessibility frame at the take-over
     double startTime = 0;
     std::shared_ptr<Timer> timer;
+
+    // Position and size together, from the frame's size to the sized frame's.
+    bool sizing;
+    const double widest;
+    const double narrowest;
+    // The sized frame is written; the next tick reads back what it became.
+    bool landed = false;
 };
 
 PiPGlide::PiPGlide(Clock& clock, WindowServer& windowServer, PiPLookup& lookup, PiPActivity& activity)
@@ -67,7 +92,8 @@ void PiPGlide::start(Request request) {
         if (request.ended) request.ended(Outcome::stopped, 0, std::nullopt);
         return;
     }
-    auto motion = std::make_shared<Motion>(std::move(request));
+    const bool resizing = request.sized && request.sized->size != request.frame.size && takesSizes(request);
+    auto motion = std::make_shared<Motion>(std::move(request), resizing);
     motion->startTime = clock_.now();
     current_ = motion;
     activity_.setGliding(true);
@@ -92,6 +118,27 @@ void PiPGlide::end(Motion& m, Outcome outcome, const std::optional<Rect>& placed
     if (m.request.ended) m.request.ended(outcome, m.ticks, placed);
 }
 
+bool PiPGlide::keepsItsSize(const AXElementRef& window) const {
+    return sizes_ && !sizes_->takes && sizes_->window->isSameElement(*window);
+}
+
+bool PiPGlide::takesSizes(const Request& request) {
+    if (!sizes_ || !sizes_->window->isSameElement(*request.element)) {
+        sizes_ = SizeAnswer{request.element, lookup_.sizeSettable(request.element)};
+        if (!sizes_->takes && request.sizeRefused) request.sizeRefused(request.sized->size, request.frame.size);
+    }
+    return sizes_->takes;
+}
+
+bool PiPGlide::resizeStep(Motion& m, Size size, Size current) {
+    if (size == current || lookup_.resizeWindow(m.request.element, size, clock_.now())) return true;
+    // Never fought: one refusal is the agent's answer for this window.
+    sizes_ = SizeAnswer{m.request.element, false};
+    m.keepSize(current);
+    if (m.request.sizeRefused) m.request.sizeRefused(m.request.sized->size, current);
+    return false;
+}
+
 void PiPGlide::tick(Motion& m) {
     ++m.ticks;
     // The user's hand stops it where the window is, before anything is asked.
@@ -99,10 +146,14 @@ void PiPGlide::tick(Motion& m) {
         activity_.askToLookAgain();
         return end(m, Outcome::stopped);
     }
+    if (m.landed) {
+        // What the window became: the agent may keep its own aspect ratio or limits.
+        return end(m, Outcome::arrived, lookup_.axFrame(m.request.element));
+    }
 
     // Only the width tells whether the window is still the one to glide: one read.
     const auto size = lookup_.axSize(m.request.element);
-    if (!size || !(std::abs(size->width - m.width) < kWidthTolerance * m.width)) return end(m, Outcome::lost);
+    if (!size || !m.sameWindow(size->width)) return end(m, Outcome::lost);
 
     if (m.phase == Phase::waitingToBeShown) {
         const auto windows = m.request.agent ? windowServer_.onScreenWindows() : std::nullopt;
@@ -121,11 +172,27 @@ void PiPGlide::tick(Motion& m) {
         m.phase = Phase::gliding;
         if (m.request.tookOver) m.request.tookOver(*shown, d, m.ticks);
         const Point still = m.targetCenter - m.start;
-        if (std::hypot(d.x, d.y) < kNothingToDoRadius && std::hypot(still.x, still.y) < kNothingToDoRadius)
+        if (!m.sizing && std::hypot(d.x, d.y) < kNothingToDoRadius && std::hypot(still.x, still.y) < kNothingToDoRadius)
             return end(m, Outcome::nothingToDo);
     }
 
     const double elapsed = clock_.now() - m.startTime;
+    if (m.sizing) {
+        const Rect& to = *m.request.sized;
+        if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) {
+            const Size step = Easing::size(m.request.frame.size, to.size, elapsed, m.request.soft);
+            if (resizeStep(m, step, *size)) {
+                const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
+                lookup_.moveWindow(m.request.element, c - Point{step.width / 2, step.height / 2}, clock_.now());
+                return;
+            }
+        } else if (resizeStep(m, to.size, *size)) {
+            lookup_.moveWindow(m.request.element, to.origin, clock_.now());
+            m.landed = true;
+            return;
+        }
+        // Refused: this tick goes on with the position alone.
+    }
     const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
     lookup_.moveWindow(m.request.element, c - m.half, clock_.now());
     if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) return;

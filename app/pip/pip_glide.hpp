@@ -11,7 +11,10 @@
 //   from where it is shown, taking the difference off along the spring;
 // - gliding: each tick reads the window's width (still the same window?)
 //   and writes the next position; the last tick writes the target exactly
-//   and reads back where the window went;
+//   and reads back where the window went. A glide that also resizes writes
+//   the next size before each position, both along the same curve; its
+//   last tick writes the target frame exactly and the next one reads back
+//   what the window became, so that no tick costs more than three calls;
 // - ended, with an outcome.
 // One glide at a time: starting one stops the one under way where it is.
 //
@@ -46,6 +49,10 @@ public:
         // opens it at.
         Rect frame;
         Point target;  // top-left corner
+        // With a size to take: the frame to end exactly on, position and
+        // size gliding together. `target` is where the window goes with its
+        // own size when the agent will not take this one.
+        std::optional<Rect> sized;
         bool soft = true;
         // An opening: wait to be shown by the agent process `agent` and
         // take over from the system's animation.
@@ -54,6 +61,11 @@ public:
         // Told once, when an opening takes over: the frame shown, the offset
         // to take off and the tick.
         std::function<void(const Rect& shown, Point offset, int ticks)> tookOver;
+        // Told when the agent will not take the size (asked whether the
+        // size can be set, or by a write that fails), with the size the
+        // window keeps; the glide goes on with the position alone. That is
+        // final for the window: its later glides keep its size, untold.
+        std::function<void(Size asked, Size kept)> sizeRefused;
         // Told once, when the glide ends; `placed` is the frame read back on
         // arrival (none when it cannot be read, or on any other outcome).
         std::function<void(Outcome outcome, int ticks, const std::optional<Rect>& placed)> ended;
@@ -71,17 +83,30 @@ public:
     // Stops the glide under way where the window is.
     void stop();
     Phase phase() const;
+    // Whether the agent has refused this window a size: its glides keep
+    // its size.
+    bool keepsItsSize(const AXElementRef& window) const;
 
 private:
     struct Motion;
     void tick(Motion& motion);
     void end(Motion& motion, Outcome outcome, const std::optional<Rect>& placed = std::nullopt);
+    // Whether the window takes sizes: asked once per window.
+    bool takesSizes(const Request& request);
+    // One size step of a resizing glide; false when the agent refused it.
+    bool resizeStep(Motion& motion, Size size, Size current);
 
     Clock& clock_;
     WindowServer& windowServer_;
     PiPLookup& lookup_;
     PiPActivity& activity_;
     std::shared_ptr<Motion> current_;
+    // The last window asked whether it takes sizes, and the answer.
+    struct SizeAnswer {
+        AXElementRef window;
+        bool takes = true;
+    };
+    std::optional<SizeAnswer> sizes_;
 };
 
 }  // namespace floatmere

@@ -70,6 +70,17 @@ void PiPLookup::moveWindow(const AXElementRef& element, Point origin, double now
         accessibility_.setAttributeValue(element, "AXPosition", *value);
 }
 
+bool PiPLookup::resizeWindow(const AXElementRef& element, Size size, double now) const {
+    activity_.ownMove(now);
+    const auto value = accessibility_.createSizeValue(size);
+    return value && accessibility_.setAttributeValue(element, "AXSize", *value) == AXError::success;
+}
+
+bool PiPLookup::sizeSettable(const AXElementRef& element) const {
+    bool settable = false;
+    return accessibility_.isAttributeSettable(element, "AXSize", settable) != AXError::success || settable;
+}
+
 std::optional<std::vector<AXElementRef>> PiPLookup::agentWindows(std::int32_t pid) const {
     const auto windows = accessibility_.copyAttributeValue(accessibility_.applicationElement(pid), "AXWindows");
     const std::vector<AXElementRef>* list =

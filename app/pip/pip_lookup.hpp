@@ -51,6 +51,13 @@ public:
     // own move with `now`, then sets the window's top-left corner. Nothing is written when
     // the position value cannot be made; the stamp stays.
     void moveWindow(const AXElementRef& element, Point origin, double now) const;
+    // The application's own resize of a PiP window, its top-left corner
+    // kept: stamps the last own move, then sets the window's size. False
+    // when the size value cannot be made or the agent does not take it.
+    bool resizeWindow(const AXElementRef& element, Size size, double now) const;
+    // Whether the agent says the window's size can be set. When it cannot
+    // tell, true: the first write then decides.
+    bool sizeSettable(const AXElementRef& element) const;
     // The agent's first window, in its window list's order, that is wider
     // than 60 and taller than 40: the PiP window that is open. None, without
     // a log line, when there is none or its windows cannot be read.

@@ -18,6 +18,17 @@ constexpr double kSamePlace = 0.5;
 
 bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < kSamePlace; }
 
+// Where the window goes, with its size when it takes one on the way.
+bool alreadyThere(const Rect& window, Point target, const std::optional<Rect>& sized) {
+    if (!sized) return samePlace(target, window.origin);
+    return samePlace(sized->origin, window.origin) &&
+           samePlace(Point{sized->width(), sized->height()}, Point{window.width(), window.height()});
+}
+
+std::string sizeText(const std::optional<Rect>& sized) {
+    return sized ? ", size " + LogFormat::size(sized->size) : std::string();
+}
+
 }  // namespace
 
 PiPRelocator::PiPRelocator(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
@@ -96,15 +107,20 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
     const auto visible = PlacementGeometry::visibleFrames(screens);
     if (windows.empty() || visible.empty()) return;
 
-    // On a new setup, the window goes to the place the user kept there.
+    // On a new setup, the window goes to the place the user kept there, at
+    // the size kept there if there is one.
     const PiPWindow& first = windows.front();
     if (setupChanged) {
-        const auto kept = placement_.setupTarget(first.frame.size);
-        if (kept && !samePlace(*kept, first.frame.origin)) {
-            log_.write("displays changed, PiP at " + LogFormat::rect(first.frame) +
-                       " glides to its place for this display setup, target " + LogFormat::point(*kept));
-            glide_.start(glideRequest(first, *kept, nullptr));
-            return;
+        if (const auto kept = placement_.setupTarget(first.frame.size)) {
+            std::optional<Rect> sized;
+            if (!glide_.keepsItsSize(first.element)) sized = placement_.setupSizedTarget(first.frame.size);
+            if (!alreadyThere(first.frame, *kept, sized)) {
+                log_.write("displays changed, PiP at " + LogFormat::rect(first.frame) +
+                           " glides to its place for this display setup, target " +
+                           LogFormat::point(sized ? sized->origin : *kept) + sizeText(sized));
+                glide_.start(glideRequest(first, *kept, sized, nullptr));
+                return;
+            }
         }
     }
     // Otherwise a window mostly off every visible frame is brought into the
@@ -118,7 +134,7 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
         if (samePlace(target, frame.origin)) continue;
         log_.write(std::string(afterChange ? "displays changed, " : "") + "PiP at " + LogFormat::rect(frame) +
                    " was off screen, glides into the nearest display, target " + LogFormat::point(target));
-        glide_.start(glideRequest(window, target, nullptr));
+        glide_.start(glideRequest(window, target, std::nullopt, nullptr));
         return;
     }
 }
@@ -134,6 +150,13 @@ void PiPRelocator::bringHere() {
     const auto to = PlacementGeometry::nearestFrame(pointer, full);
     const auto from = PlacementGeometry::frameOf(window->frame, visible);
     const Point target = PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to]);
+    std::optional<Rect> sized;
+    const auto kept = glide_.keepsItsSize(window->element) ? std::nullopt : placement_.setupSize();
+    if (kept) {
+        const Size size =
+            PlacementGeometry::fittedSize(kept->width, window->frame.size, visible[*to], Placement::kMinimumSizedWidth);
+        sized = Rect(PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to], size), size);
+    }
 
     auto remember = [weak = weak_from_this()](const std::optional<Rect>& placed) {
         const auto self = weak.lock();
@@ -141,20 +164,25 @@ void PiPRelocator::bringHere() {
         self->placement_.save(*placed);
         self->log_.write("PiP brought here, placed at " + LogFormat::rect(*placed));
     };
-    if (samePlace(target, window->frame.origin)) {
+    if (alreadyThere(window->frame, target, sized)) {
         remember(window->frame);
         return;
     }
-    glide_.start(glideRequest(*window, target, std::move(remember)));
+    glide_.start(glideRequest(*window, target, sized, std::move(remember)));
 }
 
-PiPGlide::Request PiPRelocator::glideRequest(const PiPWindow& window, Point target,
+PiPGlide::Request PiPRelocator::glideRequest(const PiPWindow& window, Point target, const std::optional<Rect>& sized,
                                              std::function<void(const std::optional<Rect>&)> arrived) {
     PiPGlide::Request request;
     request.element = window.element;
     request.frame = window.frame;
     request.target = target;
+    request.sized = sized;
     request.soft = placement_.softOpening();
+    request.sizeRefused = [&log = log_](Size asked, Size kept) {
+        log.write("PiP size " + LogFormat::size(asked) + " could not be set, the window keeps " +
+                  LogFormat::size(kept));
+    };
     request.ended = [weak = weak_from_this(), arrived = std::move(arrived)](PiPGlide::Outcome outcome, int,
                                                                             const std::optional<Rect>& placed) {
         if (outcome == PiPGlide::Outcome::arrived && arrived) arrived(placed);

@@ -8,7 +8,7 @@
 // user holds a window, the button is down or a window is still opening (then
 // 0.5 s later), nor without the Accessibility permission (then as soon as it
 // is back). On a new setup the window glides to the place the user kept
-// there; otherwise, or without one, a window mostly off every visible frame
+// there, at the size kept there if there is one; otherwise, or without one, a window mostly off every visible frame
 // glides into the nearest one. A window that is fine where it is stays put.
 // The same rescue runs once the user lets go of a window whose glide their
 // press stopped, and at launch for a window found off screen.
@@ -51,8 +51,9 @@ public:
     // visible frame is brought back.
     void canAct(const std::vector<Rect>& agentWindows);
     // Glides the open PiP window onto the display under the pointer, at the
-    // same relative place inside its visible frame, and remembers it there as
-    // a drag would.
+    // same relative place inside its visible frame (at the size kept for
+    // this display setup, if there is one), and remembers it there as a drag
+    // would.
     void bringHere();
     // Whether there is an open PiP window to bring.
     bool hasWindow() const { return lookup_.openPiPWindow().has_value(); }
@@ -65,9 +66,10 @@ private:
     void judge(bool afterChange, int change);
     void judgeLater(double delay, bool afterChange, int change);
     void relocate(const std::vector<Screen>& screens, bool afterChange, bool setupChanged);
-    // A glide of the window to `target` at the opening's pace; `arrived` is
-    // told the frame read back once it is there.
-    PiPGlide::Request glideRequest(const PiPWindow& window, Point target,
+    // A glide of the window to `target` at the opening's pace, or to the
+    // `sized` frame when there is one; `arrived` is told the frame read back
+    // once it is there.
+    PiPGlide::Request glideRequest(const PiPWindow& window, Point target, const std::optional<Rect>& sized,
                                    std::function<void(const std::optional<Rect>&)> arrived);
     // After one of its glides, looks at the windows again once nothing
     // moves them.

@@ -14,6 +14,11 @@ namespace {
 constexpr const char* kLastCenter = "lastCenter";
 // Setup key -> centre, in the form of "lastCenter".
 constexpr const char* kCentersByDisplaySetup = "centersByDisplaySetup";
+constexpr const char* kLastSize = "lastSize";
+// Setup key -> size, in the form of "lastSize", for the setups that
+// "centersByDisplaySetup" keeps: an older Floatmere reads and writes the
+// centres as before and never sees the sizes.
+constexpr const char* kSizesByDisplaySetup = "sizesByDisplaySetup";
 // The setup keys of those centres, most recently saved first: a dictionary
 // keeps no order of its own.
 constexpr const char* kRecentDisplaySetups = "recentDisplaySetups";
@@ -43,14 +48,49 @@ std::optional<Point> center(const PlistValue& v) {
     return Point{*x, *y};
 }
 
+bool isWindowSize(Size s) {
+    return s.width > 0 && s.height > 0 && s.width <= Placement::kLargestSide && s.height <= Placement::kLargestSide;
+}
+
+// A size as "lastSize" holds it: an array of exactly two coordinates, as a
+// centre is, that a window can measure.
+std::optional<Size> storedSize(const PlistValue& v) {
+    const auto pair = center(v);
+    if (!pair || !isWindowSize({pair->x, pair->y})) return std::nullopt;
+    return Size{pair->x, pair->y};
+}
+
+// The size a stored dictionary holds for a setup.
+std::optional<Size> storedSize(const std::optional<PlistValue>& dictionary, const std::string& key) {
+    const PlistDictionary* d = dictionary ? dictionary->dictionaryValue() : nullptr;
+    if (!d) return std::nullopt;
+    const auto it = d->find(key);
+    return it == d->end() ? std::nullopt : storedSize(it->second);
+}
+
 }  // namespace
 
 bool Placement::remember() const { return defaults_.boolOr("rememberPosition", true); }
 
 bool Placement::softOpening() const { return defaults_.boolOr("softOpening", true); }
 
+bool Placement::rememberSize() const { return defaults_.boolOr("rememberSize", true); }
+
+// Until the user first resizes a PiP window, sizes are the agent's own and
+// none is stored: a drag keeps the centre alone, as it always did.
 void Placement::save(const Rect& frame) {
+    store(frame, defaults_.object(kLastSize).has_value() || defaults_.object(kSizesByDisplaySetup).has_value());
+}
+
+void Placement::saveWithSize(const Rect& frame) { store(frame, true); }
+
+void Placement::store(const Rect& frame, bool withSize) {
     defaults_.setObject(kLastCenter, PlistArray{frame.midX(), frame.midY()});
+    std::optional<PlistArray> measured;
+    if (withSize && isWindowSize(frame.size)) {
+        measured = PlistArray{frame.width(), frame.height()};
+        defaults_.setObject(kLastSize, *measured);
+    }
     const auto screens = screens_.screens();
     if (screens.empty()) return;
     // A setup keeps only places on its own displays: a window that ended
@@ -58,12 +98,14 @@ void Placement::save(const Rect& frame) {
     // remembered at the nearest point of the nearest display.
     const auto displays = PlacementGeometry::fullFrames(screens);
     const Point c = PlacementGeometry::nearestPointOn(frame.center(), displays);
-    rememberForSetup(DisplaySetup::key(screens), PlistArray{c.x, c.y});
+    rememberForSetup(DisplaySetup::key(screens), PlistArray{c.x, c.y}, measured);
 }
 
 // Rewrites the whole dictionary: entries that name no centre are dropped and
 // at most kMaximumSetups are kept, so whatever was stored, this repairs it.
-void Placement::rememberForSetup(const std::string& key, const PlistArray& point) {
+// With a size, the sizes are rewritten alike, for the setups kept.
+void Placement::rememberForSetup(const std::string& key, const PlistArray& point,
+                                 const std::optional<PlistArray>& measured) {
     const auto stored = defaults_.object(kCentersByDisplaySetup);
     const PlistDictionary* old = stored ? stored->dictionaryValue() : nullptr;
     const auto storedOrder = defaults_.object(kRecentDisplaySetups);
@@ -90,6 +132,18 @@ void Placement::rememberForSetup(const std::string& key, const PlistArray& point
         names.emplace_back(k);
     }
     defaults_.setObject(kCentersByDisplaySetup, centres);
+    if (measured) {
+        const auto storedSizes = defaults_.object(kSizesByDisplaySetup);
+        PlistDictionary sizes;
+        for (const auto& k : order) {
+            if (k == key) {
+                sizes[k] = *measured;
+            } else if (const auto kept = storedSize(storedSizes, k)) {
+                sizes[k] = PlistArray{kept->width, kept->height};
+            }
+        }
+        defaults_.setObject(kSizesByDisplaySetup, sizes);
+    }
     defaults_.setObject(kRecentDisplaySetups, names);
 }
 
@@ -104,6 +158,41 @@ std::optional<Point> Placement::setupCenter(const std::string& key) const {
     if (!centres) return std::nullopt;
     const auto it = centres->find(key);
     return it == centres->end() ? std::nullopt : center(it->second);
+}
+
+std::optional<Size> Placement::lastSize() const {
+    const auto stored = defaults_.object(kLastSize);
+    return stored ? storedSize(*stored) : std::nullopt;
+}
+
+std::optional<Size> Placement::setupSize(const std::string& key) const {
+    return storedSize(defaults_.object(kSizesByDisplaySetup), key);
+}
+
+bool Placement::sizesInUse() const { return remember() && rememberSize(); }
+
+std::optional<Size> Placement::setupSize() const {
+    const auto screens = screens_.screens();
+    if (!sizesInUse() || screens.empty()) return std::nullopt;
+    return setupSize(DisplaySetup::key(screens));
+}
+
+std::optional<Rect> Placement::sizedTarget(Size own) const { return sizedTargetFor(own, true); }
+
+std::optional<Rect> Placement::setupSizedTarget(Size own) const { return sizedTargetFor(own, false); }
+
+std::optional<Rect> Placement::sizedTargetFor(Size own, bool orLast) const {
+    if (!sizesInUse() || !(own.width > 0) || !(own.height > 0)) return std::nullopt;
+    const auto screens = screens_.screens();
+    if (screens.empty()) return std::nullopt;
+    const std::string key = DisplaySetup::key(screens);
+    auto c = setupCenter(key);
+    if (!c && orLast) c = lastCenter();
+    auto remembered = setupSize(key);
+    if (!remembered && orLast) remembered = lastSize();
+    if (!c || !remembered) return std::nullopt;
+    return PlacementGeometry::sizedFrame(*c, remembered->width, own, PlacementGeometry::visibleFrames(screens),
+                                         kMinimumSizedWidth);
 }
 
 std::optional<Point> Placement::target(Size size) const { return targetFor(size, true); }

@@ -32,6 +32,17 @@ double share(double start, double low, double room) {
     return std::clamp((start - low) / room, 0.0, 1.0);
 }
 
+Rect centredOn(Point c, Size size) {
+    return Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height);
+}
+
+// The visible frame that holds a centre (half-open), else the first.
+const Rect* chosenFrame(Point c, const std::vector<Rect>& frames) {
+    if (frames.empty()) return nullptr;
+    const auto found = std::find_if(frames.begin(), frames.end(), [&](const Rect& r) { return r.contains(c); });
+    return found != frames.end() ? &*found : &frames.front();
+}
+
 }  // namespace
 
 std::vector<Rect> visibleFrames(const std::vector<Screen>& screens) {
@@ -47,10 +58,27 @@ std::vector<Rect> fullFrames(const std::vector<Screen>& screens) {
 }
 
 std::optional<Point> clampedOrigin(Point c, Size size, const std::vector<Rect>& frames) {
-    if (frames.empty()) return std::nullopt;
-    const auto found = std::find_if(frames.begin(), frames.end(), [&](const Rect& r) { return r.contains(c); });
-    return keptInside(Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height),
-                      found != frames.end() ? *found : frames.front());
+    const Rect* frame = chosenFrame(c, frames);
+    if (!frame) return std::nullopt;
+    return keptInside(centredOn(c, size), *frame);
+}
+
+Size fittedSize(double width, Size own, const Rect& frame, double minimumWidth) {
+    const double aspect = own.height / own.width;
+    Size size{width, width * aspect};
+    if (size.width > frame.width() || size.height > frame.height()) {
+        const double scale = std::min(frame.width() / size.width, frame.height() / size.height);
+        size = {size.width * scale, size.height * scale};
+    }
+    if (!(size.width >= minimumWidth)) size = {minimumWidth, minimumWidth * aspect};
+    return size;
+}
+
+std::optional<Rect> sizedFrame(Point c, double width, Size own, const std::vector<Rect>& frames, double minimumWidth) {
+    const Rect* frame = chosenFrame(c, frames);
+    if (!frame) return std::nullopt;
+    const Size size = fittedSize(width, own, *frame, minimumWidth);
+    return Rect(keptInside(centredOn(c, size), *frame), size);
 }
 
 double largestShareInside(const Rect& window, const std::vector<Rect>& frames) {
@@ -104,10 +132,14 @@ Point keptInside(const Rect& window, const Rect& frame) {
 }
 
 Point samePlace(const Rect& window, const Rect& from, const Rect& to) {
+    return samePlace(window, from, to, window.size);
+}
+
+Point samePlace(const Rect& window, const Rect& from, const Rect& to, Size size) {
     const double sx = share(window.minX(), from.minX(), from.width() - window.width());
     const double sy = share(window.minY(), from.minY(), from.height() - window.height());
-    const Rect placed(to.minX() + sx * (to.width() - window.width()), to.minY() + sy * (to.height() - window.height()),
-                      window.width(), window.height());
+    const Rect placed(to.minX() + sx * (to.width() - size.width), to.minY() + sy * (to.height() - size.height),
+                      size.width, size.height);
     return keptInside(placed, to);
 }
 

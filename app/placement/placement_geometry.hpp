@@ -20,6 +20,15 @@ std::vector<Rect> fullFrames(const std::vector<Screen>& screens);
 // contains the centre (half-open), else the first. None without frames.
 std::optional<Point> clampedOrigin(Point center, Size size, const std::vector<Rect>& visibleFrames);
 
+// A window of `own`'s aspect ratio at `width`, scaled down (aspect kept) to
+// fit inside `frame`, and never narrower than `minimumWidth`.
+Size fittedSize(double width, Size own, const Rect& frame, double minimumWidth);
+// The frame of a window of `own`'s aspect ratio at `width`, fitted into the
+// visible frame that clampedOrigin chooses for `center`, centred on it and
+// kept inside. None without frames.
+std::optional<Rect> sizedFrame(Point center, double width, Size own, const std::vector<Rect>& visibleFrames,
+                               double minimumWidth);
+
 // The largest share of the window's area that lies inside one of the frames:
 // 0 when it lies in none, 1 when wholly inside one.
 double largestShareInside(const Rect& window, const std::vector<Rect>& frames);
@@ -40,5 +49,8 @@ Point keptInside(const Rect& window, const Rect& frame);
 // `from`: a window in the bottom-right corner of one frame lands in the
 // bottom-right corner of the other. Kept inside `to`.
 Point samePlace(const Rect& window, const Rect& from, const Rect& to);
+// The same for a window that takes `size` on the way: each of its edges keeps
+// its share of the room it has, from `from` to `to`.
+Point samePlace(const Rect& window, const Rect& from, const Rect& to, Size size);
 
 }  // namespace floatmere::PlacementGeometry

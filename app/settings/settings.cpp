@@ -13,10 +13,11 @@ Settings::Settings(Passkey, const Platform& platform)
       safariExtensions_(platform.safariExtensions),
       clock_(platform.clock),
       accessibilityOK_(platform.accessibility.isProcessTrusted()) {
-    // The two placement options are read the way the placement code reads them.
+    // The placement options are read the way the placement code reads them.
     const Placement placement(defaults_, platform.screens);
     freeDragging_ = defaults_.boolOr("freeDragging", true);
     rememberPosition_ = placement.remember();
+    rememberSize_ = placement.rememberSize();
     softOpening_ = placement.softOpening();
     showMenuBarIcon_ = defaults_.boolOr("showMenuBarIcon", true);
     openAtLogin_ = loginItem_.status() == LoginItemStatus::enabled;
@@ -52,6 +53,8 @@ void Settings::writeStoredOption(bool& field, const char* key, bool value) {
 void Settings::setFreeDragging(bool value) { writeStoredOption(freeDragging_, "freeDragging", value); }
 
 void Settings::setRememberPosition(bool value) { writeStoredOption(rememberPosition_, "rememberPosition", value); }
+
+void Settings::setRememberSize(bool value) { writeStoredOption(rememberSize_, "rememberSize", value); }
 
 void Settings::setSoftOpening(bool value) { writeStoredOption(softOpening_, "softOpening", value); }
 

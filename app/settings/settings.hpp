@@ -1,5 +1,5 @@
 #pragma once
-// The application's settings model: five options the user switches and
+// The application's settings model: six options the user switches and
 // two status flags the application refreshes from the system. Options are
 // persisted as they are written; observers hear of every write before it
 // happens, the shell after it has been persisted.
@@ -29,6 +29,7 @@ public:
 
     bool freeDragging() const { return freeDragging_; }
     bool rememberPosition() const { return rememberPosition_; }
+    bool rememberSize() const { return rememberSize_; }
     bool softOpening() const { return softOpening_; }
     bool showMenuBarIcon() const { return showMenuBarIcon_; }
     bool openAtLogin() const { return openAtLogin_; }
@@ -39,6 +40,7 @@ public:
     // persisted and reported again.
     void setFreeDragging(bool value);
     void setRememberPosition(bool value);
+    void setRememberSize(bool value);
     void setSoftOpening(bool value);
     void setShowMenuBarIcon(bool value);
     void setOpenAtLogin(bool value);
@@ -70,6 +72,7 @@ private:
     bool extensionEnabled_ = false;
     bool freeDragging_;
     bool rememberPosition_;
+    bool rememberSize_;
     bool softOpening_;
     bool showMenuBarIcon_;
     bool openAtLogin_;

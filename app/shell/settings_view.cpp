@@ -188,6 +188,8 @@ ViewNode SettingsView::optionsCard() const {
                &Settings::freeDragging, &Settings::setFreeDragging),
         option("Open PiP where I left it", "New PiP windows appear at your last position.", "rememberPosition",
                &Settings::rememberPosition, &Settings::setRememberPosition),
+        option("Open PiP at the size I left it", "New PiP windows open as big as you last made one, each in its shape.",
+               "rememberSize", &Settings::rememberSize, &Settings::setRememberSize),
         option("Soft opening animation", "The video eases gently into its PiP window. Off: macOS's standard animation.",
                "softOpening", &Settings::softOpening, &Settings::setSoftOpening),
         option("Show icon in menu bar", iconSubtitle, "showMenuBarIcon", &Settings::showMenuBarIcon,

@@ -1,7 +1,7 @@
 #pragma once
 // The settings window's content. It keeps no state: every drawing is worked
 // out afresh from the settings model and the application's icon, and only its
-// five switches write to the model.
+// six switches write to the model.
 #include <memory>
 #include <optional>
 #include <string>

@@ -18,6 +18,8 @@ public:
     AXElementRef applicationElement(std::int32_t pid) override;
     AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) override;
     std::optional<AXAttributeValue> createPointValue(Point p) override;
+    std::optional<AXAttributeValue> createSizeValue(Size s) override;
+    AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override;
     AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                               const AXAttributeValue& value) override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;

@@ -158,6 +158,24 @@ std::optional<AXAttributeValue> MacAccessibility::createPointValue(Point p) {
     return AXAttributeValue::point(p);
 }
 
+std::optional<AXAttributeValue> MacAccessibility::createSizeValue(Size s) {
+    const CGSize size = CGSizeMake(s.width, s.height);
+    AXValueRef value = AXValueCreate(kAXValueTypeCGSize, &size);
+    if (!value) return std::nullopt;
+    CFRelease(value);
+    return AXAttributeValue::size(s);
+}
+
+AXError MacAccessibility::isAttributeSettable(const AXElementRef& element, const std::string& attribute,
+                                              bool& settable) {
+    AXUIElementRef target = elementRef(element);
+    if (!target) return AXError::illegalArgument;
+    Boolean answer = false;
+    const ::AXError result = AXUIElementIsAttributeSettable(target, cfString(toNSString(attribute)), &answer);
+    settable = answer;
+    return toStatus(result);
+}
+
 AXError MacAccessibility::setAttributeValue(const AXElementRef& element, const std::string& attribute,
                                             const AXAttributeValue& value) {
     AXUIElementRef target = elementRef(element);

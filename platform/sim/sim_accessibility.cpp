@@ -116,14 +116,52 @@ std::optional<AXAttributeValue> SimAccessibility::createPointValue(Point p) {
     return AXAttributeValue::point(p);
 }
 
+std::optional<AXAttributeValue> SimAccessibility::createSizeValue(Size s) {
+    if (sizeValuesFail) return std::nullopt;
+    return AXAttributeValue::size(s);
+}
+
+AXError SimAccessibility::isAttributeSettable(const AXElementRef& element, const std::string& attribute,
+                                              bool& settable) {
+    ++reads;
+    if (!trusted) return AXError::apiDisabled;
+    const auto* e = simElement(element);
+    if (!e) return AXError::illegalArgument;
+    if (!agent_.running() || agent_.pid() != e->pid) return AXError::cannotComplete;
+    if (e->window == 0) {
+        if (attribute != "AXWindows") return AXError::attributeUnsupported;
+        settable = false;
+        return AXError::success;
+    }
+    const auto* w = agent_.window(e->window);
+    if (!w || !w->open) return AXError::invalidUIElement;
+    if (attribute == "AXPosition") {
+        settable = true;
+    } else if (attribute == "AXSize") {
+        settable = agent_.sizes != SimAgent::Sizes::declaredFixed;
+    } else {
+        return AXError::attributeUnsupported;
+    }
+    return AXError::success;
+}
+
 AXError SimAccessibility::setAttributeValue(const AXElementRef& element, const std::string& attribute,
                                             const AXAttributeValue& value) {
     ++writes;
     if (!trusted) return AXError::apiDisabled;
     const auto* e = simElement(element);
-    if (!e || e->window == 0 || attribute != "AXPosition") return AXError::attributeUnsupported;
+    if (!e || e->window == 0 || (attribute != "AXPosition" && attribute != "AXSize"))
+        return AXError::attributeUnsupported;
     const auto* w = agent_.window(e->window);
     if (!agent_.running() || !w || !w->open) return AXError::invalidUIElement;
+    if (attribute == "AXSize") {
+        const auto size = value.sizeValue();
+        if (!size || !(size->width > 0) || !(size->height > 0)) return AXError::illegalArgument;
+        if (agent_.sizes != SimAgent::Sizes::free) return AXError::cannotComplete;
+        ++sizeWrites;
+        agent_.resize(e->window, *size);  // top-left corner kept; notifies like any other resize
+        return AXError::success;
+    }
     const auto point = value.pointValue();
     if (!point) return AXError::illegalArgument;
     ++positionWrites;

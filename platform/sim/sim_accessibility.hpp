@@ -1,6 +1,6 @@
 #pragma once
 // The Accessibility interface over the simulated agent: application and
-// window elements, attribute reads and position writes, and observers that
+// window elements, attribute reads, position and size writes, and observers that
 // deliver the agent's window notifications through the main run loop.
 #include <cstdint>
 #include <map>
@@ -25,6 +25,8 @@ public:
     AXElementRef applicationElement(std::int32_t pid) override;
     AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) override;
     std::optional<AXAttributeValue> createPointValue(Point p) override;
+    std::optional<AXAttributeValue> createSizeValue(Size s) override;
+    AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override;
     AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                               const AXAttributeValue& value) override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
@@ -37,9 +39,11 @@ public:
     bool trusted = false;
     int prompts = 0;               // permission prompts shown
     bool pointValuesFail = false;  // AXValueCreate fails
+    bool sizeValuesFail = false;
     bool observerCreationFails = false;
     int positionWrites = 0;  // successful "AXPosition" writes
-    int reads = 0;           // attribute reads of any kind
+    int sizeWrites = 0;      // successful "AXSize" writes
+    int reads = 0;           // attribute reads of any kind, and questions whether one is settable
     int writes = 0;          // attribute writes of any kind
     int registrations = 0;   // notifications added to observers
 

@@ -75,6 +75,12 @@ public:
 
     // Accessibility faults for tests and scenarios.
     bool windowsUnreadable = false;
+    // Whether the agent takes size writes through accessibility. `fixed`:
+    // every size write fails and the size stays, although asking whether the
+    // size can be set says it can, as some applications answer;
+    // `declaredFixed`: the answer says so too.
+    enum class Sizes { free, fixed, declaredFixed };
+    Sizes sizes = Sizes::free;
 
 private:
     void send(const SimWindow& window, const std::string& name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "app/core/display_space.hpp"
 #include "tools/floatmere-sim/svg_text.hpp"
@@ -25,6 +26,21 @@ struct Bounds {
 std::string rectElement(const Rect& r, const std::string& style) {
     return "<rect x=\"" + SvgText::number(r.minX()) + "\" y=\"" + SvgText::number(r.minY()) + "\" width=\"" +
            SvgText::number(r.width()) + "\" height=\"" + SvgText::number(r.height()) + "\" " + style + "/>\n";
+}
+
+// A label on a dark badge, so that it reads on the light visible frames,
+// on the dark menu bars and on the windows alike. The badge is as wide as
+// the text in a sans-serif face at about 0.6 em a character.
+std::string label(Point at, double fontSize, const std::string& text) {
+    std::size_t characters = 0;
+    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+    const double padding = fontSize / 3;
+    const Rect badge(at.x, at.y, 0.6 * fontSize * static_cast<double>(characters) + 2 * padding, 1.4 * fontSize);
+    return "<rect x=\"" + SvgText::number(badge.minX()) + "\" y=\"" + SvgText::number(badge.minY()) + "\" width=\"" +
+           SvgText::number(badge.width()) + "\" height=\"" + SvgText::number(badge.height()) + "\" rx=\"" +
+           SvgText::number(padding) + "\" fill=\"#2e3440\" fill-opacity=\"0.85\"/>\n<text x=\"" +
+           SvgText::number(badge.minX() + padding) + "\" y=\"" + SvgText::number(badge.minY() + 1.05 * fontSize) +
+           "\" font-size=\"" + SvgText::number(fontSize) + "\" fill=\"#eceff4\">" + SvgText::escape(text) + "</text>\n";
 }
 
 }  // namespace
@@ -74,10 +90,9 @@ std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent
             << rectElement(visible, "fill=\"#d8dee9\" stroke=\"#5e81ac\" stroke-dasharray=\"" +
                                         SvgText::number(6 * stroke) + "\" stroke-width=\"" + SvgText::number(stroke) +
                                         "\"");
-        svg << "<text x=\"" << SvgText::number(full.minX() + 8 * stroke) << "\" y=\""
-            << SvgText::number(full.minY() + 16 * stroke) << "\" font-size=\"" << SvgText::number(12 * stroke)
-            << "\" fill=\"#eceff4\">display " << index << " " << SvgText::number(full.width()) << "×"
-            << SvgText::number(full.height()) << "</text>\n";
+        svg << label(full.origin + Point{6 * stroke, 6 * stroke}, 12 * stroke,
+                     "display " + std::to_string(index) + " " + SvgText::number(full.width()) + "×" +
+                         SvgText::number(full.height()));
         ++index;
     }
     for (const auto& w : agent.windows()) {
@@ -88,9 +103,7 @@ std::string desktopPictureSvg(const std::vector<Screen>& screens, const SimAgent
         svg << rectElement(w.frame, "fill=\"none\" stroke=\"#bf616a\" stroke-dasharray=\"" +
                                         SvgText::number(4 * stroke) + "\" stroke-width=\"" +
                                         SvgText::number(2 * stroke) + "\"");
-        svg << "<text x=\"" << SvgText::number(w.frame.minX() + 6 * stroke) << "\" y=\""
-            << SvgText::number(w.frame.minY() + 18 * stroke) << "\" font-size=\"" << SvgText::number(14 * stroke)
-            << "\" fill=\"#2e3440\">PiP " << w.number << "</text>\n";
+        svg << label(w.frame.origin + Point{6 * stroke, 6 * stroke}, 14 * stroke, "PiP " + std::to_string(w.number));
     }
     // Paths on top: where each window's centre went, closed windows fainter.
     for (const auto& w : agent.windows()) {

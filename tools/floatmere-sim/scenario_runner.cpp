@@ -265,8 +265,10 @@ void ScenarioRunner::world(const ScriptLine& line) {
             desktop_.quitAgent();
         } else if (w.size() == 3 && w[1] == "windows-unreadable") {
             desktop_.agent.windowsUnreadable = onOff(w[2], "true", "false");
+        } else if (w.size() == 3 && w[1] == "sizes") {
+            desktop_.agent.sizes = onOff(w[2], "fixed", "free") ? SimAgent::Sizes::fixed : SimAgent::Sizes::free;
         } else {
-            fail("usage: agent start | agent quit | agent windows-unreadable true|false");
+            fail("usage: agent start | agent quit | agent windows-unreadable true|false | agent sizes fixed|free");
         }
     } else if (c == "login-item") {
         if (w.size() == 3 && w[1] == "refuse") {

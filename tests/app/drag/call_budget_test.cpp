@@ -128,6 +128,22 @@ TEST_F(CallBudgetTest, EachDragEventWritesThePositionAndNothingElse) {
     EXPECT_EQ(desktop.agent.window(1)->frame.origin, kPiP.origin - Point({200, 160}));
 }
 
+TEST_F(CallBudgetTest, TheEndOfAResizeReadsTheFrameOnceTheWindowHasSettled) {
+    const int window = open(kPiP);
+    const Point edge{1105, 700};  // the left edge band
+    EXPECT_EQ(spent(down, edge), kNewWindowNumber);
+    EXPECT_FALSE(holdsAPress());
+    for (double x : {1085.0, 1065.0}) EXPECT_EQ(spent(dragged, {x, 700}), kNone);
+    EXPECT_EQ(spent(up, {1065, 700}), kNone);
+    ASSERT_EQ(desktop.agent.window(window)->frame.width(), 360);
+    const auto before = desktop.calls();
+    desktop.clock.advance(DragController::kResizeSettleTime);
+    const auto spentSettling = desktop.calls() - before;
+    EXPECT_EQ(spentSettling.accessibilityReads, kFrameRead.accessibilityReads);
+    EXPECT_EQ(spentSettling.accessibilityWrites, 0);
+    EXPECT_EQ(spentSettling.windowLists, 0);
+}
+
 TEST_F(CallBudgetTest, AfterTheAgentRestartsItsNewWindowIsStillFound) {
     const int first = open(kPiP);
     spent(down, kPiP.center());

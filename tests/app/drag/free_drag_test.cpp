@@ -107,6 +107,34 @@ TEST_F(FreeDragTest, APressOnTheEdgeBandPassesToTheAgentWhichResizes) {
     EXPECT_EQ(desktop.agentInput.clicks(), 0);
 }
 
+TEST_F(FreeDragTest, TheEndOfAResizeIsRememberedOnceTheWindowHasSettled) {
+    dragGesture({105, 150}, {85, 150}, 4);  // the left edge, 20 points outwards
+    ASSERT_EQ(frame(), Rect(80, 100, 340, 191.25));
+    EXPECT_EQ(lastCenter(), std::nullopt);  // still settling
+
+    const auto before = desktop.calls();
+    desktop.clock.advance(DragController::kResizeSettleTime);
+    // Its frame read back once: position and size.
+    EXPECT_EQ(desktop.calls() - before, (sim::SimDesktop::Calls{2, 0, 0, 0, 0}));
+    EXPECT_EQ(lastCenter(), PlistValue(PlistArray{250.0, 195.625}));
+    EXPECT_EQ(desktop.preferences.standard().object("lastSize"), PlistValue(PlistArray{340.0, 191.25}));
+    EXPECT_EQ(logMessages().back(), "resize ended, PiP placed at (80.0, 100.0, 340.0, 191.25)");
+    desktop.clock.advance(5);
+    EXPECT_EQ(desktop.calls() - before, (sim::SimDesktop::Calls{2, 0, 0, 0, 0}));
+
+    // A click on the edge band is the agent's click, not a resize: nothing
+    // more is remembered, whatever the window's place.
+    desktop.agent.move(window, {300, 300});
+    desktop.clock.runDue();
+    const auto lines = logMessages().size();
+    desktop.events.inject(down, {305, 400});
+    desktop.events.inject(up, {305, 400});
+    desktop.clock.advance(1);
+    EXPECT_EQ(desktop.agentInput.clicks(), 1);
+    EXPECT_EQ(logMessages().size(), lines + 1);  // the press on the edge
+    EXPECT_EQ(lastCenter(), PlistValue(PlistArray{250.0, 195.625}));
+}
+
 TEST_F(FreeDragTest, APressAwayFromAnyPiPWindowGoesElsewhere) {
     desktop.events.inject(down, {800, 600});
     desktop.events.inject(up, {800, 600});

@@ -47,4 +47,37 @@ TEST_F(OpeningCallsTest, EachTickCostsAtMostThreeCallsAndTheLastFour) {
     }
 }
 
+TEST_F(OpeningCallsTest, ATickThatAlsoSetsTheSizeCostsAtMostThree) {
+    const Calls waiting{1, 0, 0, 1, 0};   // the width, the window list
+    const Calls takeOver{1, 1, 0, 1, 0};  // the width, the window list, the first step (its size is the window's)
+    const Calls gliding{1, 2, 0, 0, 0};   // the width, the size, the position
+    const Calls readBack{2, 0, 0, 0, 0};  // after the exact frame: where it went and what size it became
+    for (const bool soft : {true, false}) {
+        SCOPED_TRACE(soft ? "soft" : "spring");
+        const Rect final(1200, 700, 480, 270);
+        const int window = open(final);
+        const auto beforeStart = desktop.calls();
+        const double started = desktop.clock.now();
+        watcher->animateOpening(element(window), final, {280, 195}, soft, Rect(40, 60, 960, 540));
+        // The registry, and once for this window whether its size can be set.
+        EXPECT_EQ(desktop.calls() - beforeStart, (Calls{1, 0, 0, 0, 1}));
+
+        std::vector<Calls> ticks;
+        while (PiPDesktopTest::gliding()) {
+            const auto before = desktop.calls();
+            desktop.clock.advance(started + (static_cast<double>(ticks.size()) + 1.5) * kTick - desktop.clock.now());
+            ticks.push_back(desktop.calls() - before);
+        }
+        ASSERT_GT(ticks.size(), 12u);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            SCOPED_TRACE("tick " + std::to_string(i + 1));
+            const Calls expected = i < 9 ? waiting : i == 9 ? takeOver : i + 1 < ticks.size() ? gliding : readBack;
+            EXPECT_EQ(ticks[i], expected);
+            EXPECT_LE(ticks[i].total(), 3);
+        }
+        EXPECT_EQ(frameOf(window), Rect(40, 60, 960, 540));
+        desktop.agent.close(window);
+    }
+}
+
 }  // namespace

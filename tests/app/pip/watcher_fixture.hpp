@@ -32,7 +32,14 @@ struct PositionWrite {
     Point position;
 };
 
-// The simulated Accessibility interface, with every "AXPosition" write noted.
+struct SizeWrite {
+    double time;
+    int window;
+    Size size;
+};
+
+// The simulated Accessibility interface, with every "AXPosition" write noted,
+// and every "AXSize" write asked for, taken or not.
 class RecordingAccessibility final : public Accessibility {
 public:
     RecordingAccessibility(sim::SimAccessibility& inner, const Clock& clock) : inner_(inner), clock_(clock) {}
@@ -44,10 +51,16 @@ public:
         return inner_.copyAttributeValue(element, attribute);
     }
     std::optional<AXAttributeValue> createPointValue(Point p) override { return inner_.createPointValue(p); }
+    std::optional<AXAttributeValue> createSizeValue(Size s) override { return inner_.createSizeValue(s); }
+    AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override {
+        return inner_.isAttributeSettable(element, attribute, settable);
+    }
     AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                               const AXAttributeValue& value) override {
         if (attribute == "AXPosition" && value.pointValue())
             writes.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*element), *value.pointValue()});
+        if (attribute == "AXSize" && value.sizeValue())
+            sizeWrites.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*element), *value.sizeValue()});
         return inner_.setAttributeValue(element, attribute, value);
     }
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
@@ -56,6 +69,7 @@ public:
     }
 
     std::vector<PositionWrite> writes;
+    std::vector<SizeWrite> sizeWrites;
 
 private:
     sim::SimAccessibility& inner_;

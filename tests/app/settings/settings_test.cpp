@@ -21,6 +21,7 @@ struct StoredOption {
 const StoredOption kStoredOptions[] = {
     {"freeDragging", &Settings::freeDragging, &Settings::setFreeDragging},
     {"rememberPosition", &Settings::rememberPosition, &Settings::setRememberPosition},
+    {"rememberSize", &Settings::rememberSize, &Settings::setRememberSize},
     {"softOpening", &Settings::softOpening, &Settings::setSoftOpening},
     {"showMenuBarIcon", &Settings::showMenuBarIcon, &Settings::setShowMenuBarIcon},
 };

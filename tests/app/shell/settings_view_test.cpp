@@ -16,7 +16,7 @@ using Kind = ViewNode::Kind;
 
 namespace {
 
-// The five switches in their order: the title each is found by, the option
+// The six switches in their order: the title each is found by, the option
 // it binds, and where that option is kept (a preference of the same name, or
 // the login item).
 const struct Switch {
@@ -27,6 +27,7 @@ const struct Switch {
 } kSwitches[] = {
     {"Free dragging", "freeDragging", &Settings::freeDragging, false},
     {"Open PiP where I left it", "rememberPosition", &Settings::rememberPosition, false},
+    {"Open PiP at the size I left it", "rememberSize", &Settings::rememberSize, false},
     {"Soft opening animation", "softOpening", &Settings::softOpening, false},
     {"Show icon in menu bar", "showMenuBarIcon", &Settings::showMenuBarIcon, false},
     {"Open at login", "openAtLogin", &Settings::openAtLogin, true},
@@ -126,9 +127,10 @@ TEST_F(SettingsViewTest, SectionsAndControlsKeepTheirOrder) {
     const ViewNode top = draw();
     EXPECT_EQ(sections(top),
               (std::vector<std::string>{"header", "permission banner", "extension card", "options card", "footer"}));
-    EXPECT_EQ(controls(top), (std::vector<std::string>{"Open Settings\u2026", "Safari Settings\u2026", "freeDragging",
-                                                       "rememberPosition", "softOpening", "showMenuBarIcon",
-                                                       "openAtLogin", "Show Log", "Quit Safari Floatmere"}));
+    EXPECT_EQ(controls(top),
+              (std::vector<std::string>{"Open Settings\u2026", "Safari Settings\u2026", "freeDragging",
+                                        "rememberPosition", "rememberSize", "softOpening", "showMenuBarIcon",
+                                        "openAtLogin", "Show Log", "Quit Safari Floatmere"}));
 }
 
 TEST_F(SettingsViewTest, BannerIsPresentExactlyWhileThePermissionIsMissing) {

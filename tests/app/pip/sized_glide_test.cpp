@@ -1,0 +1,170 @@
+// A glide that also gives the window a remembered size: position and size
+// along the same curve, the exact frame at the end, and an agent that will
+// not take sizes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/pip/easing.hpp"
+#include "tests/app/pip/watcher_fixture.hpp"
+
+using namespace floatmere;
+using namespace floatmere::testing;
+
+namespace {
+
+const Rect kFinal(1200, 700, 480, 270);
+const Rect kSized(40, 60, 960, 540);
+// Where the window goes at its own size: centred where the sized frame is.
+const Point kOwnTarget{280, 195};
+const Point kShownOffset{-300, -200};
+
+class SizedGlideTest : public PiPDesktopTest {
+protected:
+    int animate(bool soft = true, const Rect& sized = kSized) {
+        const int window = open(kFinal, kShownOffset);
+        watcher->animateOpening(element(window), kFinal, kOwnTarget, soft, sized);
+        return window;
+    }
+    std::vector<SizeWrite> sizeWritesTo(int window) const {
+        std::vector<SizeWrite> list;
+        for (const auto& w : accessibility.sizeWrites)
+            if (w.window == window) list.push_back(w);
+        return list;
+    }
+    std::vector<std::string> linesWith(const std::string& text) {
+        std::vector<std::string> lines;
+        for (const auto& line : logLines())
+            if (line.find(text) != std::string::npos) lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(SizedGlideTest, PositionAndSizeGlideTogetherAndEndExactlyOnTheFrame) {
+    for (const bool soft : {true, false}) {
+        SCOPED_TRACE(soft ? "soft" : "spring");
+        const int window = animate(soft);
+        desktop.clock.advance(2);
+        EXPECT_EQ(frameOf(window), kSized);
+
+        const auto moves = writesTo(window);
+        const auto sizes = sizeWritesTo(window);
+        ASSERT_GE(sizes.size(), 3u);
+        // The take-over writes the position alone (the size is still the
+        // window's own); every later tick writes the size, then the position.
+        ASSERT_EQ(moves.size(), sizes.size() + 1);
+        const double took = moves.front().time;
+        EXPECT_EQ(moves.front().position, kFinal.origin);
+        const Point start = kFinal.center() + kShownOffset;
+        for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const double elapsed = sizes[i].time - took;
+            EXPECT_EQ(moves[i + 1].time, sizes[i].time);
+            const Size size = Easing::size(kFinal.size, kSized.size, elapsed, soft);
+            EXPECT_EQ(sizes[i].size, size);
+            // The centre is where the curve puts it, whatever the size.
+            const Point centre = Easing::center(start, kSized.center(), kShownOffset, elapsed, soft);
+            EXPECT_NEAR(moves[i + 1].position.x + size.width / 2, centre.x, 1e-9);
+            EXPECT_NEAR(moves[i + 1].position.y + size.height / 2, centre.y, 1e-9);
+            if (i > 0) {
+                EXPECT_GT(sizes[i].size.width, sizes[i - 1].size.width);
+            }
+        }
+        EXPECT_EQ(sizes.back().size, kSized.size);
+        EXPECT_EQ(moves.back().position, kSized.origin);
+
+        // The tick after the last writes reads back what the window became.
+        const auto lines = logLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(linesWith("opening: final").at(0),
+                  std::string("opening: final (1200.0, 700.0, 480.0, 270.0), target (40.0, 60.0), soft ") +
+                      (soft ? "true" : "false") + ", size (960.0, 540.0)");
+        EXPECT_EQ(lines.back(),
+                  "opening done after " + std::to_string(moves.size() + 1) + " ticks at (40.0, 60.0, 960.0, 540.0)");
+
+        std::filesystem::remove(log.url());
+        accessibility.writes.clear();
+        accessibility.sizeWrites.clear();
+        desktop.agent.close(window);
+    }
+}
+
+TEST_F(SizedGlideTest, AnAgentThatWillNotTakeTheSizeGetsThePositionGlideAndOneLogLine) {
+    const struct {
+        const char* what;
+        sim::SimAgent::Sizes sizes;
+        std::size_t sizeWritesAsked;
+    } cases[] = {
+        {"it says so when asked", sim::SimAgent::Sizes::declaredFixed, 0},
+        {"its first size write fails", sim::SimAgent::Sizes::fixed, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.agent.sizes = c.sizes;
+        const int window = animate();
+        desktop.clock.advance(2);
+        EXPECT_EQ(frameOf(window), Rect(kOwnTarget, kFinal.size));
+        EXPECT_EQ(writesTo(window).back().position, kOwnTarget);
+        EXPECT_EQ(sizeWritesTo(window).size(), c.sizeWritesAsked);
+        EXPECT_EQ(
+            linesWith("could not be set"),
+            std::vector<std::string>{"opening: size (960.0, 540.0) could not be set, the window keeps (480.0, 270.0)"});
+        EXPECT_EQ(logLines().back().substr(logLines().back().find(" ticks at ")),
+                  " ticks at (280.0, 195.0, 480.0, 270.0)");
+
+        // Final for that window: even an agent that would take sizes now is
+        // not asked again, nor is it said again.
+        desktop.agent.sizes = sim::SimAgent::Sizes::free;
+        watcher->animateOpening(element(window), frameOf(window), {100, 100}, true, Rect(100, 100, 960, 540));
+        desktop.clock.advance(2);
+        EXPECT_EQ(frameOf(window), Rect(100, 100, 480, 270));
+        EXPECT_EQ(sizeWritesTo(window).size(), c.sizeWritesAsked);
+        EXPECT_EQ(linesWith("could not be set").size(), 1u);
+
+        // Another window is asked afresh.
+        const int next = animate();
+        desktop.clock.advance(2);
+        EXPECT_EQ(frameOf(next), kSized);
+
+        std::filesystem::remove(log.url());
+        desktop.agent.close(window);
+        desktop.agent.close(next);
+    }
+}
+
+TEST_F(SizedGlideTest, TheSameWindowIsOneWithinTenPercentOfTheWidthsItGlidesThrough) {
+    const struct {
+        double width;
+        bool lost;
+    } cases[] = {
+        {432, true}, {433, false}, {700, false}, {1055, false}, {1056, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const int window = animate(false);
+        const double started = desktop.clock.now();
+        desktop.clock.advance(3.5 * kTick);
+        ASSERT_TRUE(gliding());
+        desktop.agent.resize(window, {c.width, c.width * 0.5625});
+        desktop.clock.advance(started + 4.5 * kTick - desktop.clock.now());
+        EXPECT_EQ(gliding(), !c.lost);
+        EXPECT_EQ(linesWith("opening aborted after 4 ticks").size(), c.lost ? 1u : 0u);
+        desktop.clock.advance(2);
+        std::filesystem::remove(log.url());
+        desktop.agent.close(window);
+    }
+}
+
+TEST_F(SizedGlideTest, ASizedFrameOfTheWindowsOwnSizeIsAPlainGlide) {
+    const int reads = desktop.accessibility.reads;
+    const int window = animate(true, Rect(kOwnTarget, kFinal.size));
+    desktop.clock.advance(2);
+    EXPECT_EQ(frameOf(window), Rect(kOwnTarget, kFinal.size));
+    EXPECT_TRUE(sizeWritesTo(window).empty());
+    // Nobody asked whether the size can be set: no more reads than ticks
+    // (the width) plus the last position read back.
+    EXPECT_EQ(desktop.accessibility.reads - reads, static_cast<int>(writesTo(window).size()));
+}
+
+}  // namespace
