@@ -178,6 +178,16 @@ public:
     virtual AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) = 0;
     virtual AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                                       const AXAttributeValue& value) = 0;
+    // A write that the main thread does not wait for: it is made on a serial
+    // queue of the backend's own, after the ones asked for before it. A write
+    // still waiting there for the same element and attribute is replaced (the
+    // latest wins). Its result is not reported.
+    virtual void setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
+                                               const AXAttributeValue& value) = 0;
+    // Drops the background writes still waiting and returns once the one
+    // under way, if any, is made: whatever the main thread writes next lands
+    // after it.
+    virtual void finishBackgroundWrites() = 0;
     // AXObserverCreate: none (with a non-success status) on failure.
     virtual std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
                                                        AXError& status) = 0;
@@ -222,6 +232,10 @@ public:
     // The screen-parameters change notice, on the main thread. The system
     // sends one for every step of a change, so one change can bring several.
     virtual Subscription observeChanges(std::function<void()> handler) = 0;
+    // A repeating timer on the main run loop that fires once per refresh of
+    // the display the pointer is on (a display link), from its next refresh
+    // on. The block gets the timer so that it can stop it.
+    virtual std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) = 0;
 };
 
 // ---------------------------------------------------------------------------

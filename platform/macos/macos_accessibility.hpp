@@ -1,6 +1,12 @@
 #pragma once
 // The Accessibility interface (ApplicationServices): permission queries,
 // application and window elements, attribute reads and writes, observers.
+#include <deque>
+#include <mutex>
+#include <string>
+
+#import <dispatch/dispatch.h>
+
 #include "app/core/platform.hpp"
 
 namespace floatmere::macos {
@@ -13,6 +19,8 @@ public:
     // agent that hangs must not stall the pointer for that long.
     static constexpr float kMessagingTimeout = 0.25f;
 
+    MacAccessibility();
+
     bool isProcessTrusted() override;
     bool isProcessTrustedWithPrompt() override;
     AXElementRef applicationElement(std::int32_t pid) override;
@@ -22,7 +30,26 @@ public:
     AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override;
     AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                               const AXAttributeValue& value) override;
+    void setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
+                                       const AXAttributeValue& value) override;
+    void finishBackgroundWrites() override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
+
+private:
+    struct BackgroundWrite {
+        AXElementRef element;
+        std::string attribute;
+        AXAttributeValue value;
+    };
+    // Makes the waiting writes one by one, on the writer queue.
+    void drainWrites();
+
+    // The writer: a serial queue of its own. The main thread hands writes
+    // over under the lock; the queue takes them in order.
+    dispatch_queue_t writer_;
+    std::mutex mutex_;
+    std::deque<BackgroundWrite> waiting_;  // under mutex_
+    bool draining_ = false;                // under mutex_: a drain is queued or running
 };
 
 }  // namespace floatmere::macos

@@ -3,7 +3,9 @@
 #import <ApplicationServices/ApplicationServices.h>
 #import <Foundation/Foundation.h>
 
+#include <algorithm>
 #include <list>
+#include <optional>
 
 #include "platform/macos/macos_bridge.hpp"
 
@@ -125,6 +127,9 @@ private:
 
 }  // namespace
 
+MacAccessibility::MacAccessibility()
+    : writer_(dispatch_queue_create("com.quenwick.Floatmere.accessibility-writer", DISPATCH_QUEUE_SERIAL)) {}
+
 bool MacAccessibility::isProcessTrusted() { return AXIsProcessTrusted(); }
 
 bool MacAccessibility::isProcessTrustedWithPrompt() {
@@ -192,6 +197,52 @@ AXError MacAccessibility::setAttributeValue(const AXElementRef& element, const s
     const ::AXError result = AXUIElementSetAttributeValue(target, cfString(toNSString(attribute)), platformValue);
     CFRelease(platformValue);
     return toStatus(result);
+}
+
+void MacAccessibility::setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
+                                                     const AXAttributeValue& value) {
+    {
+        const std::lock_guard lock(mutex_);
+        const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const BackgroundWrite& w) {
+            return w.attribute == attribute && w.element->isSameElement(*element);
+        });
+        if (same != waiting_.end())
+            same->value = value;
+        else
+            waiting_.push_back(BackgroundWrite{element, attribute, value});
+        if (draining_) return;
+        draining_ = true;
+    }
+    dispatch_async(writer_, ^{
+      drainWrites();
+    });
+}
+
+void MacAccessibility::drainWrites() {
+    for (;;) {
+        std::optional<BackgroundWrite> next;
+        {
+            const std::lock_guard lock(mutex_);
+            if (waiting_.empty()) {
+                draining_ = false;
+                return;
+            }
+            next = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        // AXUIElement calls may come from any thread; this one waits for the
+        // agent instead of the main thread.
+        setAttributeValue(next->element, next->attribute, next->value);
+    }
+}
+
+void MacAccessibility::finishBackgroundWrites() {
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.clear();
+    }
+    // Nothing to run: the queue reaches it once the write under way, if any, is made.
+    dispatch_sync_f(writer_, nullptr, [](void*) {});
 }
 
 std::unique_ptr<AXObserver> MacAccessibility::createObserver(std::int32_t pid, AXObserverCallback callback,

@@ -1,5 +1,6 @@
 #pragma once
-// The display list (NSScreen), in screen space, and its change notice.
+// The display list (NSScreen), in screen space, its change notice, and a
+// display link of the display under the pointer.
 #include "app/core/platform.hpp"
 
 namespace floatmere::macos {
@@ -9,6 +10,7 @@ public:
     std::vector<Screen> screens() const override;
     std::optional<Screen> mainScreen() const override;
     Subscription observeChanges(std::function<void()> handler) override;
+    std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) override;
 };
 
 }  // namespace floatmere::macos

@@ -1,6 +1,31 @@
 #include "platform/macos/macos_screens.hpp"
 
 #import <AppKit/AppKit.h>
+#import <QuartzCore/QuartzCore.h>
+
+#include <memory>
+#include <utility>
+
+// The target of one display link: runs the block given at each refresh.
+@interface FloatmereFrameTarget : NSObject
+- (instancetype)initWithHandler:(std::function<void()>)handler;
+- (void)refresh:(CADisplayLink*)link;
+@end
+
+@implementation FloatmereFrameTarget {
+    std::function<void()> _handler;
+}
+
+- (instancetype)initWithHandler:(std::function<void()>)handler {
+    if ((self = [super init])) _handler = std::move(handler);
+    return self;
+}
+
+- (void)refresh:(CADisplayLink*)link {
+    if (_handler) _handler();
+}
+
+@end
 
 namespace floatmere::macos {
 
@@ -9,6 +34,21 @@ namespace {
 Rect rect(NSRect r) { return Rect(r.origin.x, r.origin.y, r.size.width, r.size.height); }
 
 Screen screen(NSScreen* s) { return Screen{rect(s.frame), rect(s.visibleFrame)}; }
+
+// The run loop keeps the display link and the link keeps its target, whose
+// handler keeps this wrapper: as with the clock's timers, the link runs
+// until it is invalidated, and nothing cycles once it is.
+class MacFrameTimer final : public Timer {
+public:
+    void invalidate() override {
+        valid_ = false;
+        [link_ invalidate];
+    }
+    bool isValid() const override { return valid_; }
+
+    __weak CADisplayLink* link_ = nil;
+    bool valid_ = true;
+};
 
 }  // namespace
 
@@ -33,6 +73,28 @@ Subscription MacScreens::observeChanges(std::function<void()> handler) {
                                  handler();
                                }];
     return Subscription([center, token] { [center removeObserver:token]; });
+}
+
+std::shared_ptr<Timer> MacScreens::scheduleEveryFrame(std::function<void(Timer&)> block) {
+    // The display under the pointer, where a drag starts; the first one
+    // (the menu bar's) when the pointer is on none.
+    NSScreen* display = NSScreen.screens.firstObject;
+    const NSPoint pointer = NSEvent.mouseLocation;
+    for (NSScreen* s in NSScreen.screens)
+        if (rect(s.frame).contains(Point{pointer.x, pointer.y})) display = s;
+    auto timer = std::make_shared<MacFrameTimer>();
+    if (!display) {
+        timer->valid_ = false;
+        return timer;
+    }
+    FloatmereFrameTarget* target = [[FloatmereFrameTarget alloc] initWithHandler:[timer, block = std::move(block)] {
+        if (timer->isValid()) block(*timer);
+    }];
+    CADisplayLink* link = [display displayLinkWithTarget:target selector:@selector(refresh:)];
+    // Common modes: it keeps pace while a menu tracks, as the tap does.
+    [link addToRunLoop:NSRunLoop.mainRunLoop forMode:NSRunLoopCommonModes];
+    timer->link_ = link;
+    return timer;
 }
 
 }  // namespace floatmere::macos

@@ -39,6 +39,7 @@ public:
         if (!owner->trusted) return AXError::apiDisabled;
         const auto* e = simElement(element);
         if (!e || e->pid != pid) return AXError::illegalArgument;
+        if (owner->reachesAgent(element)) owner->clock_.busy(owner->agent_.latency);
         registrations.emplace_back(notification, context);
         return AXError::success;
     }
@@ -81,12 +82,18 @@ int SimAccessibility::windowNumber(const AXElement& element) {
     return e ? e->window : 0;
 }
 
+bool SimAccessibility::reachesAgent(const AXElementRef& element) const {
+    const auto* e = simElement(element);
+    return trusted && e && agent_.running() && agent_.pid() == e->pid;
+}
+
 AXReadResult SimAccessibility::copyAttributeValue(const AXElementRef& element, const std::string& attribute) {
     ++reads;
     if (!trusted) return {AXError::apiDisabled, std::nullopt};
     const auto* e = simElement(element);
     if (!e) return {AXError::illegalArgument, std::nullopt};
     if (!agent_.running() || agent_.pid() != e->pid) return {AXError::cannotComplete, std::nullopt};
+    clock_.busy(agent_.latency);
 
     if (e->window == 0) {
         if (attribute != "AXWindows") return {AXError::attributeUnsupported, std::nullopt};
@@ -128,6 +135,7 @@ AXError SimAccessibility::isAttributeSettable(const AXElementRef& element, const
     const auto* e = simElement(element);
     if (!e) return AXError::illegalArgument;
     if (!agent_.running() || agent_.pid() != e->pid) return AXError::cannotComplete;
+    clock_.busy(agent_.latency);
     if (e->window == 0) {
         if (attribute != "AXWindows") return AXError::attributeUnsupported;
         settable = false;
@@ -148,6 +156,60 @@ AXError SimAccessibility::isAttributeSettable(const AXElementRef& element, const
 AXError SimAccessibility::setAttributeValue(const AXElementRef& element, const std::string& attribute,
                                             const AXAttributeValue& value) {
     ++writes;
+    if (reachesAgent(element)) clock_.busy(agent_.latency);
+    return write(element, attribute, value);
+}
+
+void SimAccessibility::setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
+                                                     const AXAttributeValue& value) {
+    const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const BackgroundWrite& w) {
+        return w.attribute == attribute && w.element->isSameElement(*element);
+    });
+    if (same != waiting_.end())
+        same->value = value;
+    else
+        waiting_.push_back(BackgroundWrite{element, attribute, value});
+    // The queue's thread takes it up once the caller has gone on.
+    if (underWay_ || wakeUpPosted_) return;
+    wakeUpPosted_ = true;
+    clock_.post([this] {
+        wakeUpPosted_ = false;
+        beginBackgroundWrite();
+    });
+}
+
+void SimAccessibility::beginBackgroundWrite() {
+    if (underWay_ || waiting_.empty()) return;
+    underWay_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    ++writes;
+    const double takes = reachesAgent(underWay_->element) ? agent_.latency : 0;
+    underWayEnds_ = clock_.now() + takes;
+    const std::uint64_t number = ++underWayNumber_;
+    // The queue's own thread: the main thread goes on meanwhile.
+    clock_.after(takes, [this, number] {
+        if (underWay_ && number == underWayNumber_) endBackgroundWrite();
+    });
+}
+
+void SimAccessibility::endBackgroundWrite() {
+    const BackgroundWrite done = std::move(*underWay_);
+    underWay_.reset();
+    write(done.element, done.attribute, done.value);
+    beginBackgroundWrite();
+}
+
+void SimAccessibility::finishBackgroundWrites() {
+    waiting_.clear();
+    if (!underWay_) return;
+    // The main thread waits for the call under way to return.
+    if (underWayEnds_ > clock_.now()) clock_.busy(underWayEnds_ - clock_.now());
+    ++underWayNumber_;
+    endBackgroundWrite();
+}
+
+AXError SimAccessibility::write(const AXElementRef& element, const std::string& attribute,
+                                const AXAttributeValue& value) {
     if (!trusted) return AXError::apiDisabled;
     const auto* e = simElement(element);
     if (!e || e->window == 0 || (attribute != "AXPosition" && attribute != "AXSize"))

@@ -1,10 +1,15 @@
 #pragma once
 // The Accessibility interface over the simulated agent: application and
 // window elements, attribute reads, position and size writes, and observers that
-// deliver the agent's window notifications through the main run loop.
+// deliver the agent's window notifications through the main run loop. A call
+// that reaches the agent takes the agent's latency: on the main thread the
+// clock moves on meanwhile and nothing else runs; a background write keeps
+// its own queue busy instead, and lands when the call returns.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,9 @@ public:
     AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override;
     AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
                               const AXAttributeValue& value) override;
+    void setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
+                                       const AXAttributeValue& value) override;
+    void finishBackgroundWrites() override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
 
     // The window element of a window number, as the agent hands it out.
@@ -50,12 +58,31 @@ public:
     class SimObserver;
 
 private:
+    struct BackgroundWrite {
+        AXElementRef element;
+        std::string attribute;
+        AXAttributeValue value;
+    };
+
     void deliver(const SimWindow& window, const std::string& name);
+    // Whether a call about this element reaches the running agent (and so
+    // takes its latency).
+    bool reachesAgent(const AXElementRef& element) const;
+    // The write itself, once the call has been made.
+    AXError write(const AXElementRef& element, const std::string& attribute, const AXAttributeValue& value);
+    // The background queue takes its next write, if it is free.
+    void beginBackgroundWrite();
+    void endBackgroundWrite();
 
     SimClock& clock_;
     SimAgent& agent_;
     std::vector<SimObserver*> observers_;
     std::map<int, AXElementRef> windowElements_;
+    std::deque<BackgroundWrite> waiting_;
+    std::optional<BackgroundWrite> underWay_;
+    double underWayEnds_ = 0;
+    std::uint64_t underWayNumber_ = 0;  // tells a write's scheduled end from a later one's
+    bool wakeUpPosted_ = false;
 };
 
 }  // namespace floatmere::sim

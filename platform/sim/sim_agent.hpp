@@ -81,6 +81,9 @@ public:
     // `declaredFixed`: the answer says so too.
     enum class Sizes { free, fixed, declaredFixed };
     Sizes sizes = Sizes::free;
+    // How long, in seconds, each call that reaches the agent through
+    // accessibility takes.
+    double latency = 0;
 
 private:
     void send(const SimWindow& window, const std::string& name);

@@ -96,8 +96,9 @@ void SimClock::after(double delay, std::function<void()> task) { schedule(now() 
 
 void SimClock::post(std::function<void()> task) { schedule(now(), std::move(task)); }
 
-void SimClock::advance(double seconds) {
-    const double end = now() + seconds;
+void SimClock::advance(double seconds) { advanceTo(now() + seconds); }
+
+void SimClock::advanceTo(double end) {
     for (;;) {
         Entry entry;
         {

@@ -28,6 +28,9 @@ public:
     void setNow(double t);
     // Runs everything due up to now + seconds, then leaves the clock there.
     void advance(double seconds);
+    // Runs everything due up to `time`, then leaves the clock there, or where
+    // it is when that is later.
+    void advanceTo(double time);
     // Runs everything due at the current time.
     void runDue() { advance(0); }
     // Drops everything still waiting and stops every timer: the process that

@@ -10,6 +10,7 @@ SimDesktop::SimDesktop(const std::string& homeFolder, double start)
       agent(clock),
       workspace(clock),
       accessibility(clock, agent),
+      screens(clock),
       windowServer(agent, screens),
       events(clock, agent, accessibility, screens, windowServer),
       preferences(homeFolder),

@@ -90,25 +90,31 @@ std::unique_ptr<Event> SimEvents::copy(const Event& event) {
 
 void SimEvents::post(EventTapLocation location, const Event& event) {
     ++posts;
-    enter(simCopy(event), location);
+    enter(simCopy(event), location, clock_.now());
 }
 
-void SimEvents::inject(EventType type, Point location) {
-    SimEvent event(type, location, clock_.now());
+std::int64_t SimEvents::windowNumberField(Point location) const {
+    return windowNumbers ? windowServer_.windowNumberAt(location) : 0;
+}
+
+void SimEvents::inject(EventType type, Point location) { inject(type, location, clock_.now()); }
+
+void SimEvents::inject(EventType type, Point location, double enteredAt) {
+    SimEvent event(type, location, enteredAt);
     if (type == EventType::leftMouseDown || type == EventType::leftMouseUp)
         event.setIntegerValueField(kMouseEventClickStateField, 1);
-    event.setIntegerValueField(kMouseEventWindowUnderMousePointerField, windowServer_.windowNumberAt(location));
+    event.setIntegerValueField(kMouseEventWindowUnderMousePointerField, windowNumberField(location));
     pointer_ = location;
     if (type == EventType::leftMouseDown) buttonDown_ = true;
     if (type == EventType::leftMouseUp) buttonDown_ = false;
-    enter(std::move(event), EventTapLocation::hid);
+    enter(std::move(event), EventTapLocation::hid, enteredAt);
 }
 
 void SimEvents::move(Point location) {
     pointer_ = location;
     SimEvent event(EventType::mouseMoved, location, clock_.now());
-    event.setIntegerValueField(kMouseEventWindowUnderMousePointerField, windowServer_.windowNumberAt(location));
-    enter(std::move(event), EventTapLocation::hid);
+    event.setIntegerValueField(kMouseEventWindowUnderMousePointerField, windowNumberField(location));
+    enter(std::move(event), EventTapLocation::hid, clock_.now());
 }
 
 void SimEvents::disableTaps(EventType reason) {
@@ -135,24 +141,31 @@ std::vector<std::shared_ptr<SimEvents::SimTap>> SimEvents::liveTaps() const {
     return live;
 }
 
-void SimEvents::enter(SimEvent event, EventTapLocation at) {
-    queue_.push_back(Queued{std::move(event), at});
+void SimEvents::enter(SimEvent event, EventTapLocation at, double time) {
+    queue_.push_back(Queued{std::move(event), at, time});
     if (running_) return;
     running_ = true;
     while (!queue_.empty()) {
         Queued next = std::move(queue_.front());
         queue_.pop_front();
-        pass(next.event, next.enteredAt);
+        pass(next.event, next.enteredAt, next.enteredTime);
     }
     running_ = false;
 }
 
-void SimEvents::pass(SimEvent& event, EventTapLocation enteredAt) {
+void SimEvents::pass(SimEvent& event, EventTapLocation enteredAt, double enteredTime) {
+    const auto type = event.type();
+    const bool leftButton =
+        type == EventType::leftMouseDown || type == EventType::leftMouseDragged || type == EventType::leftMouseUp;
     // A snapshot: a callback may create or drop taps.
     for (const auto& tap : liveTaps()) {
         if (tap->location < enteredAt || !tap->inRunLoop || !tap->enabled) continue;
-        if ((tap->mask & eventMaskBit(event.type())) == 0) continue;
-        Event* result = tap->callback(event.type(), event, tap->userInfo);
+        if ((tap->mask & eventMaskBit(type)) == 0) continue;
+        Event* result = tap->callback(type, event, tap->userInfo);
+        if (leftButton) {
+            tapLatencyLast_ = clock_.now() - enteredTime;
+            tapLatencyMax_ = std::max(tapLatencyMax_, tapLatencyLast_);
+        }
         if (!result) return;  // swallowed
         if (result != &event) event = simCopy(*result);
     }

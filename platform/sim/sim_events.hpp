@@ -66,12 +66,16 @@ public:
     void post(EventTapLocation location, const Event& event) override;
     bool leftButtonDown() const override { return buttonDown_; }
 
-    // The user's mouse: a left-button event (down, dragged or up) at the
-    // current time enters the stream where hardware events do, carrying the
-    // number of the window under the pointer.
+    // The user's mouse: a left-button event (down, dragged or up) enters the
+    // stream where hardware events do, carrying the number of the window
+    // under the pointer, at the current time or at `enteredAt`, a moment the
+    // main thread was busy: the taps see it now.
     void inject(EventType type, Point location);
+    void inject(EventType type, Point location, double enteredAt);
     // The user moves the mouse with no button held (global display space).
     void move(Point location);
+    // Where the pointer is, in global display space.
+    Point pointer() const { return pointer_; }
     // The system switches every enabled tap off and tells each tap's callback
     // why (tapDisabledByTimeout or tapDisabledByUserInput).
     void disableTaps(EventType reason);
@@ -89,22 +93,34 @@ public:
     bool hasTap() const;
     bool tapEnabled() const;
 
+    // The longest time, in seconds, from a left-button event entering the
+    // stream to a tap's callback handing it back: what the pointer waited.
+    double tapLatencyMax() const { return tapLatencyMax_; }
+    // The same for the last such event that a tap's callback handed back.
+    double tapLatencyLast() const { return tapLatencyLast_; }
+
     bool copiesFail = false;  // CGEventCreateCopy fails
     int posts = 0;            // events posted by the application
+    // Whether the taps see the number of the window under the pointer in
+    // mouse events, or 0, as a tap at the session's entry may.
+    bool windowNumbers = true;
 
 private:
     class SimTap;
     struct Queued {
         SimEvent event;
         EventTapLocation enteredAt;
+        double enteredTime;
     };
 
     static SimTap* simTap(const EventTapRef& tap);
     static SimEvent simCopy(const Event& event);
     // Queues the event; the first caller runs the stream until it is empty,
     // so that events posted from a tap callback follow the current one.
-    void enter(SimEvent event, EventTapLocation at);
-    void pass(SimEvent& event, EventTapLocation enteredAt);
+    void enter(SimEvent event, EventTapLocation at, double time);
+    void pass(SimEvent& event, EventTapLocation enteredAt, double enteredTime);
+    // The number the taps see for the window under a point.
+    std::int64_t windowNumberField(Point location) const;
     void reach(const SimEvent& event);
     std::vector<std::shared_ptr<SimTap>> liveTaps() const;
 
@@ -122,6 +138,8 @@ private:
     bool buttonDown_ = false;  // the user's left button, as the last press or release left it
     std::function<void(const ReceivedEvent&)> receiver_;
     std::vector<ReceivedEvent> received_;
+    double tapLatencyMax_ = 0;
+    double tapLatencyLast_ = 0;
 };
 
 }  // namespace floatmere::sim

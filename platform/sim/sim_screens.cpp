@@ -1,6 +1,7 @@
 #include "platform/sim/sim_screens.hpp"
 
 #include "app/core/display_space.hpp"
+#include "platform/sim/sim_clock.hpp"
 
 namespace floatmere::sim {
 
@@ -8,6 +9,10 @@ Subscription SimScreens::observeChanges(std::function<void()> handler) {
     const int id = nextObserver_++;
     observers_.emplace(id, std::move(handler));
     return Subscription([this, id] { observers_.erase(id); });
+}
+
+std::shared_ptr<Timer> SimScreens::scheduleEveryFrame(std::function<void(Timer&)> block) {
+    return clock_.scheduleRepeating(1.0 / refreshRate, std::move(block));
 }
 
 std::vector<Screen> SimScreens::inDisplaySpace() const {

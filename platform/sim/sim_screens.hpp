@@ -7,10 +7,13 @@
 
 namespace floatmere::sim {
 
+class SimClock;
+
 // The displays, in screen space; the first is the primary display.
 class SimScreens final : public Screens {
 public:
-    SimScreens() : list_{Screen{Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)}} {}
+    explicit SimScreens(SimClock& clock)
+        : clock_(clock), list_{Screen{Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)}} {}
 
     std::vector<Screen> screens() const override { return list_; }
     // The main screen is the primary one here: the simulated user works on it.
@@ -19,6 +22,8 @@ public:
         return list_.front();
     }
     Subscription observeChanges(std::function<void()> handler) override;
+    // Every display refreshes `refreshRate` times a second.
+    std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) override;
 
     // Each is one step of a change, and each sends the change notice, as the
     // system does.
@@ -29,9 +34,12 @@ public:
     // display's top-left, y down), where windows and events live.
     std::vector<Screen> inDisplaySpace() const;
 
+    double refreshRate = 60;
+
 private:
     void changed();
 
+    SimClock& clock_;
     std::vector<Screen> list_;
     std::map<int, std::function<void()>> observers_;
     int nextObserver_ = 0;

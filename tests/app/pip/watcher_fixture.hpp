@@ -63,6 +63,11 @@ public:
             sizeWrites.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*element), *value.sizeValue()});
         return inner_.setAttributeValue(element, attribute, value);
     }
+    void setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
+                                       const AXAttributeValue& value) override {
+        inner_.setAttributeValueInBackground(element, attribute, value);
+    }
+    void finishBackgroundWrites() override { inner_.finishBackgroundWrites(); }
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
                                                AXError& status) override {
         return inner_.createObserver(pid, callback, status);

@@ -1,5 +1,6 @@
-// The simulated agent's windows through accessibility: sizes, and whether
-// the agent takes them.
+// The simulated agent's windows through accessibility: sizes and whether the
+// agent takes them; the timing of calls that reach a slow agent, on the main
+// thread and from a background queue.
 #include "platform/sim/sim_accessibility.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ using namespace floatmere;
 
 namespace {
 
-TEST(SimAccessibilityTest, SizeWritesAsTheAgentTakesThem) {
+TEST(SimAccessibilitySizeTest, SizeWritesAsTheAgentTakesThem) {
     using Sizes = sim::SimAgent::Sizes;
     const struct {
         Sizes sizes;
@@ -49,7 +50,7 @@ TEST(SimAccessibilityTest, SizeWritesAsTheAgentTakesThem) {
     }
 }
 
-TEST(SimAccessibilityTest, SizesNoWindowCanHaveAndOtherElementsAreRefused) {
+TEST(SimAccessibilitySizeTest, SizesNoWindowCanHaveAndOtherElementsAreRefused) {
     test::TempHome home;
     sim::SimDesktop desktop{home.str()};
     desktop.accessibility.trusted = true;
@@ -69,6 +70,113 @@ TEST(SimAccessibilityTest, SizesNoWindowCanHaveAndOtherElementsAreRefused) {
     EXPECT_EQ(ax.createSizeValue({640, 360}), std::nullopt);
     ax.trusted = false;
     EXPECT_EQ(ax.isAttributeSettable(window, "AXSize", settable), AXError::apiDisabled);
+}
+
+void ignore(AXObserver&, const AXElementRef&, const std::string&, void*) {}
+
+class SimAccessibilityTest : public ::testing::Test {
+protected:
+    SimAccessibilityTest() {
+        desktop.accessibility.trusted = true;
+        window = desktop.agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
+        element = desktop.accessibility.windowElement(window);
+        desktop.clock.runDue();
+    }
+
+    AXAttributeValue at(double x) { return *desktop.accessibility.createPointValue({x, 100}); }
+    double x() const { return desktop.agent.window(window)->frame.minX(); }
+
+    test::TempHome home;
+    sim::SimDesktop desktop{home.str()};
+    int window = 0;
+    AXElementRef element;
+};
+
+TEST_F(SimAccessibilityTest, ACallThatReachesASlowAgentHoldsTheMainThread) {
+    desktop.agent.latency = 0.005;
+    auto& ax = desktop.accessibility;
+    const struct {
+        const char* call;
+        std::function<void()> make;
+        double takes;
+    } cases[] = {
+        {"a read", [&] { ax.copyAttributeValue(element, "AXSize"); }, 0.005},
+        {"a read of its window list", [&] { ax.copyAttributeValue(ax.applicationElement(412), "AXWindows"); }, 0.005},
+        {"a write", [&] { ax.setAttributeValue(element, "AXPosition", at(120)); }, 0.005},
+        {"an observer registration",
+         [&] {
+             AXError status = AXError::failure;
+             auto observer = ax.createObserver(412, &ignore, status);
+             observer->addNotification(ax.applicationElement(412), "AXWindowMoved", nullptr);
+         },
+         0.005},
+        {"a read of another process", [&] { ax.copyAttributeValue(ax.applicationElement(97), "AXWindows"); }, 0},
+        {"a value made here",
+         [&] {
+             ax.createPointValue({1, 2});
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        bool ran = false;
+        desktop.clock.after(0.001, [&] { ran = true; });
+        const double start = desktop.clock.now();
+        c.make();
+        EXPECT_NEAR(desktop.clock.now() - start, c.takes, 1e-6) << c.call;
+        // What fell due meanwhile runs once the call has returned.
+        EXPECT_FALSE(ran && c.takes > 0) << c.call;
+        desktop.clock.advance(0.001);
+        EXPECT_TRUE(ran) << c.call;
+    }
+    // Without the permission a call fails at once.
+    ax.trusted = false;
+    const double start = desktop.clock.now();
+    ax.copyAttributeValue(element, "AXSize");
+    EXPECT_EQ(desktop.clock.now(), start);
+}
+
+TEST_F(SimAccessibilityTest, BackgroundWritesAreMadeAfterTheCallerGoesOnAndTheLatestWins) {
+    desktop.agent.latency = 0.005;
+    const double start = desktop.clock.now();
+    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(110));
+    EXPECT_EQ(desktop.clock.now(), start);
+    EXPECT_EQ(desktop.accessibility.writes, 0);
+    desktop.clock.runDue();  // the queue makes the call; it returns 5 ms later
+    EXPECT_EQ(desktop.accessibility.writes, 1);
+    EXPECT_EQ(x(), 100);
+    // Asked meanwhile: each replaces the one waiting.
+    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(120));
+    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(130));
+    desktop.clock.advance(0.005);
+    EXPECT_EQ(x(), 110);
+    EXPECT_EQ(desktop.accessibility.writes, 2);
+    desktop.clock.advance(0.005);
+    EXPECT_EQ(x(), 130);
+    EXPECT_EQ(desktop.accessibility.writes, 2);
+    EXPECT_EQ(desktop.accessibility.positionWrites, 2);
+    // The main thread never waited.
+    EXPECT_NEAR(desktop.clock.now(), start + 0.010, 1e-6);
+}
+
+TEST_F(SimAccessibilityTest, FinishingDropsTheWaitingWritesAndWaitsForTheOneUnderWay) {
+    desktop.agent.latency = 0.005;
+    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(110));
+    desktop.clock.runDue();
+    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(120));
+    desktop.clock.advance(0.002);
+    const double asked = desktop.clock.now();
+    desktop.accessibility.finishBackgroundWrites();
+    EXPECT_NEAR(desktop.clock.now() - asked, 0.003, 1e-6);
+    EXPECT_EQ(x(), 110);
+    // What follows on the main thread lands after it.
+    desktop.accessibility.setAttributeValue(element, "AXPosition", at(140));
+    desktop.clock.advance(1);
+    EXPECT_EQ(x(), 140);
+    EXPECT_EQ(desktop.accessibility.positionWrites, 2);
+    // With nothing under way it returns at once.
+    const double idle = desktop.clock.now();
+    desktop.accessibility.finishBackgroundWrites();
+    EXPECT_EQ(desktop.clock.now(), idle);
 }
 
 }  // namespace

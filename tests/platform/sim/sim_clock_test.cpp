@@ -92,3 +92,18 @@ TEST(SimClock, RepeatingTimerMovesOnWhereItsIntervalIsLostToRounding) {
     EXPECT_LE(fired, 8);  // one firing for each representable time up to then
     timer->invalidate();
 }
+
+TEST(SimClock, AdvancingToAMomentAlreadyPastRunsWhatIsDueWithoutTurningBack) {
+    sim::SimClock clock;
+    const double t0 = clock.now();
+    std::string order;
+    clock.after(0.002, [&] { order += "a"; });
+    clock.after(0.004, [&] { order += "b"; });
+    clock.busy(0.005);  // the main thread held past both
+    clock.advanceTo(t0 + 0.003);
+    EXPECT_EQ(order, "a");
+    EXPECT_EQ(clock.now(), t0 + 0.005);
+    clock.advanceTo(t0 + 0.010);
+    EXPECT_EQ(order, "ab");
+    EXPECT_EQ(clock.now(), t0 + 0.010);
+}

@@ -146,6 +146,51 @@ TEST_F(SimEventsTest, TheSystemSwitchesTapsOffAndTellsThem) {
     EXPECT_EQ(trace.back(), "a:4294967294");
 }
 
+TEST_F(SimEventsTest, AnEventWaitsFromEnteringTheStreamUntilTheCallbackHandsItBack) {
+    // A callback that keeps the main thread 3 ms.
+    struct Slow {
+        sim::SimClock* clock;
+        static Event* callback(EventType, Event& event, void* userInfo) {
+            static_cast<Slow*>(userInfo)->clock->busy(0.003);
+            return &event;
+        }
+    } slow{&desktop.clock};
+    auto tap = desktop.events.createTap(EventTapLocation::session, kLeftButton, &Slow::callback, &slow);
+    desktop.events.addTapToMainRunLoop(tap);
+    EXPECT_EQ(desktop.events.tapLatencyMax(), 0);
+    desktop.events.inject(down, {10, 10});
+    EXPECT_NEAR(desktop.events.tapLatencyMax(), 0.003, 1e-6);
+    // One that entered while the main thread was busy waited for that too.
+    const double entered = desktop.clock.now();
+    desktop.clock.busy(0.010);
+    desktop.events.inject(up, {10, 10}, entered);
+    EXPECT_NEAR(desktop.events.tapLatencyMax(), 0.013, 1e-6);
+    // Moves are no left-button events.
+    desktop.clock.busy(0.050);
+    desktop.events.move({20, 20});
+    EXPECT_NEAR(desktop.events.tapLatencyMax(), 0.013, 1e-6);
+}
+
+TEST_F(SimEventsTest, WithoutWindowNumbersTapsSeeZeroAndTheWindowStillGetsTheEvent) {
+    struct Reader {
+        std::int64_t seen = -1;
+        static Event* callback(EventType, Event& event, void* userInfo) {
+            static_cast<Reader*>(userInfo)->seen = event.integerValueField(kMouseEventWindowUnderMousePointerField);
+            return &event;
+        }
+    } reader;
+    auto tap = desktop.events.createTap(EventTapLocation::annotatedSession, kLeftButton, &Reader::callback, &reader);
+    desktop.events.addTapToMainRunLoop(tap);
+    const int n = desktop.agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
+    desktop.events.inject(down, {200, 150});
+    EXPECT_EQ(reader.seen, n);
+    desktop.events.windowNumbers = false;
+    desktop.events.inject(up, {200, 150});
+    EXPECT_EQ(reader.seen, 0);
+    ASSERT_EQ(desktop.events.received().size(), 2u);
+    EXPECT_EQ(desktop.events.received()[1].window, n);
+}
+
 // --- the agent's own handling
 
 class SimAgentInputTest : public SimEventsTest {

@@ -9,7 +9,8 @@
 using namespace floatmere;
 
 TEST(SimScreens, EveryStepOfAChangeSendsOneNoticeUntilTheSubscriptionEnds) {
-    sim::SimScreens screens;
+    sim::SimClock clock;
+    sim::SimScreens screens{clock};
     int notices = 0;
     auto subscription = screens.observeChanges([&] { ++notices; });
     const Screen monitor{Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)};
@@ -32,4 +33,19 @@ TEST(SimScreens, ThePointerIsReportedInScreenSpace) {
     EXPECT_TRUE(desktop.events.received().empty());
     desktop.screens.set({Screen{Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 743)}});
     EXPECT_EQ(desktop.events.mouseLocation(), (Point{700, 668}));
+}
+
+TEST(SimScreens, TheDisplayRefreshesSixtyTimesASecond) {
+    test::TempHome home;
+    sim::SimDesktop desktop{home.str()};
+    int frames = 0;
+    const double start = desktop.clock.now();
+    auto timer = desktop.screens.scheduleEveryFrame([&](Timer&) { ++frames; });
+    desktop.clock.advanceTo(start + 1.0 / 60);
+    EXPECT_EQ(frames, 1);
+    desktop.clock.advanceTo(start + 1.0 + 1e-6);
+    EXPECT_EQ(frames, 60);
+    timer->invalidate();
+    desktop.clock.advance(1);
+    EXPECT_EQ(frames, 60);
 }

@@ -9,6 +9,7 @@
 
 NS_ASSUME_NONNULL_BEGIN
 
+@class CADisplayLink;
 @class CALayer;
 @class NSMenu;
 
@@ -77,6 +78,10 @@ extern "C" NSNotificationName NSApplicationDidChangeScreenParametersNotification
 @property(class, readonly, nullable, strong) NSScreen* mainScreen;
 @property(readonly) NSRect frame;
 @property(readonly) NSRect visibleFrame;
+@end
+
+@interface NSScreen (NSDisplayLink)
+- (CADisplayLink*)displayLinkWithTarget:(id)target selector:(SEL)selector API_AVAILABLE(macos(14.0));
 @end
 
 // ---------------------------------------------------------------------------

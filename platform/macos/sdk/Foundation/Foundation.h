@@ -149,6 +149,7 @@ static inline id _Nullable CFBridgingRelease(CFTypeRef _Nullable X) { return (__
 @property(readonly, getter=isValid) BOOL valid;
 @end
 
+// Run loops
 typedef NSString* NSRunLoopMode;
 extern "C" NSRunLoopMode const NSRunLoopCommonModes API_AVAILABLE(macos(10.5), ios(2.0), watchos(2.0), tvos(9.0));
 

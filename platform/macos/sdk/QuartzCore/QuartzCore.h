@@ -1,4 +1,5 @@
-// Core Animation: the layer properties behind a rounded card background.
+// Core Animation: the layer properties behind a rounded card background, and
+// the display link that paces a drag's writes.
 #pragma once
 
 #include <CoreGraphics/CGColor.h>
@@ -21,6 +22,12 @@ extern "C" CALayerCornerCurve const kCACornerCurveContinuous API_AVAILABLE(macos
 @property CGFloat borderWidth;
 @property(nullable, readonly) CALayer* superlayer;
 - (void)addSublayer:(CALayer*)layer;
+@end
+
+API_AVAILABLE(ios(3.1), watchos(2.0), tvos(9.0), macos(14.0))
+@interface CADisplayLink : NSObject
+- (void)addToRunLoop:(NSRunLoop*)runloop forMode:(NSRunLoopMode)mode;
+- (void)invalidate;
 @end
 
 NS_ASSUME_NONNULL_END
