@@ -1,5 +1,6 @@
 #include "tools/floatmere-sim/scenario_runner.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -29,6 +30,10 @@ using json = nlohmann::ordered_json;
 constexpr double kLongestWait = 3600;
 constexpr std::size_t kMostDisplays = 32;
 constexpr std::size_t kMostWindows = 10000;
+// One drag command makes at most this many events (100 s at 1,000 Hz), and
+// the agent takes at most 10 s per call.
+constexpr double kMostDragEvents = 100000;
+constexpr double kLongestLatency = 10000;
 
 [[noreturn]] void fail(const std::string& reason) { throw ScriptError(reason); }
 
@@ -178,7 +183,7 @@ void ScenarioRunner::execute(const ScriptLine& line) {
         world(line);
     } else if (c == "pip") {
         pip(line);
-    } else if (c == "mouse" || c == "tap-disabled") {
+    } else if (c == "mouse" || c == "tap-disabled" || c == "events") {
         mouse(line);
     } else if (c == "menu" || c == "settings" || c == "reopen" || c == "activate" || c == "deactivate") {
         ui(line);
@@ -267,8 +272,14 @@ void ScenarioRunner::world(const ScriptLine& line) {
             desktop_.agent.windowsUnreadable = onOff(w[2], "true", "false");
         } else if (w.size() == 3 && w[1] == "sizes") {
             desktop_.agent.sizes = onOff(w[2], "fixed", "free") ? SimAgent::Sizes::fixed : SimAgent::Sizes::free;
+        } else if (w.size() == 3 && w[1] == "latency") {
+            const double ms = number(w[2]);
+            if (ms < 0 || ms > kLongestLatency)
+                fail("the agent's latency is from 0 to " + std::to_string(static_cast<int>(kLongestLatency)) + " ms");
+            desktop_.agent.latency = ms / 1000;
         } else {
-            fail("usage: agent start | agent quit | agent windows-unreadable true|false | agent sizes fixed|free");
+            fail("usage: agent start | agent quit | agent windows-unreadable true|false | agent sizes fixed|free | "
+                 "agent latency MS");
         }
     } else if (c == "login-item") {
         if (w.size() == 3 && w[1] == "refuse") {
@@ -356,6 +367,11 @@ void ScenarioRunner::pip(const ScriptLine& line) {
 
 void ScenarioRunner::mouse(const ScriptLine& line) {
     const auto& w = line.words;
+    if (w[0] == "events") {
+        if (w.size() != 3 || w[1] != "window-numbers") fail("usage: events window-numbers on|off");
+        desktop_.events.windowNumbers = onOff(w[2], "on", "off");
+        return;
+    }
     if (w[0] == "tap-disabled") {
         arity(line, 2);
         if (w[1] == "timeout")
@@ -366,6 +382,7 @@ void ScenarioRunner::mouse(const ScriptLine& line) {
             fail("expected timeout or user-input, found \"" + w[1] + "\"");
         return;
     }
+    if (w.size() > 4 && w[1] == "drag") return dragOver(line);
     if (w.size() != 4) fail("usage: mouse down|drag|up|click|move X Y");
     const Point p{number(w[2]), number(w[3])};
     if (w[1] == "down") {
@@ -383,6 +400,38 @@ void ScenarioRunner::mouse(const ScriptLine& line) {
     } else {
         fail("unknown mouse action \"" + w[1] + "\"");
     }
+}
+
+// A straight drag from the pointer to X Y, one event every 1/HZ s over S
+// seconds of clock time, the last at X Y. Each event enters the stream at
+// its own time, after whatever fell due before it; one that comes while the
+// main thread is busy waits for it.
+void ScenarioRunner::dragOver(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (!(w.size() == 6 || (w.size() == 8 && w[6] == "at")) || w[4] != "over")
+        fail("usage: mouse drag X Y over S [at HZ]");
+    const Point to{number(w[2]), number(w[3])};
+    const double seconds = number(w[5]);
+    const double hz = w.size() == 8 ? number(w[7]) : 120;
+    if (seconds < 0) fail("cannot drag over a negative time");
+    if (seconds > kLongestWait)
+        fail("cannot drag longer than " + std::to_string(static_cast<int>(kLongestWait)) + " s at a time");
+    if (!(hz > 0)) fail("a drag needs a positive rate");
+    if (seconds * hz > kMostDragEvents)
+        fail("a drag makes at most " + std::to_string(static_cast<int>(kMostDragEvents)) + " events");
+    // Events at 1/HZ, 2/HZ, ... and the last one at S.
+    const auto count = std::max<long>(1, static_cast<long>(std::ceil(seconds * hz - 1e-9)));
+    const Point from = desktop_.events.pointer();
+    const double start = desktop_.clock.now();
+    for (long i = 1; i <= count; ++i) {
+        const double offset = i == count ? seconds : static_cast<double>(i) / hz;
+        const double share = seconds > 0 ? offset / seconds : 1;
+        const Point at{from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share};
+        const double due = start + offset;
+        desktop_.clock.advanceTo(due);
+        desktop_.events.inject(EventType::leftMouseDragged, i == count ? to : at, due);
+    }
+    desktop_.clock.advanceTo(start + seconds);
 }
 
 void ScenarioRunner::ui(const ScriptLine& line) {

@@ -43,6 +43,7 @@ private:
     void world(const ScriptLine& line);
     void pip(const ScriptLine& line);
     void mouse(const ScriptLine& line);
+    void dragOver(const ScriptLine& line);
     void ui(const ScriptLine& line);
     void print(const ScriptLine& line);
     void picture(const ScriptLine& line);

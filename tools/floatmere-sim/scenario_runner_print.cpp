@@ -1,5 +1,6 @@
 // What the runner's `print` shows: one JSON object each, drawn readably in
 // text format.
+#include <cmath>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -120,7 +121,10 @@ json ScenarioRunner::describeCalls() {
             {"accessibilityWrites", calls.accessibilityWrites},
             {"observerRegistrations", calls.observerRegistrations},
             {"windowLists", calls.windowLists},
-            {"runningApplications", calls.runningApplications}};
+            {"runningApplications", calls.runningApplications},
+            // To the microsecond: the clock, counting seconds since 1970,
+            // holds little more.
+            {"tapLatencyMax", std::round(desktop_.events.tapLatencyMax() * 1e6) / 1e6}};
 }
 
 void ScenarioRunner::printText(const std::string& what, const json& o) {
@@ -203,7 +207,9 @@ void ScenarioRunner::printText(const std::string& what, const json& o) {
         out << "calls to other processes at " << at << ": " << o["accessibilityReads"].get<int>()
             << " accessibility read(s), " << o["accessibilityWrites"].get<int>() << " accessibility write(s), "
             << o["observerRegistrations"].get<int>() << " observer registration(s), " << o["windowLists"].get<int>()
-            << " window list(s), " << o["runningApplications"].get<int>() << " running-application query(ies)\n";
+            << " window list(s), " << o["runningApplications"].get<int>()
+            << " running-application query(ies); the pointer waited at most "
+            << LogFormat::real(std::round(o["tapLatencyMax"].get<double>() * 1e6) / 1e3) << " ms\n";
     }
 }
 

@@ -95,6 +95,13 @@ TEST(ScriptRefusals, EachScriptEndsWithItsStatusAndReason) {
         // One wait is at most an hour: longer ones are refused, not played for ever.
         {"wait_too_long", "wait 3600\nwait 1e17\nlaunch", 2, "2: cannot wait longer than 3600 s at a time"},
         {"wait_huge_before_print", "wait 1e308\nprint app", 2, "1: cannot wait longer than 3600 s at a time"},
+        // A slow agent, and a fast mouse, within stated limits.
+        {"agent_latency_negative", "agent latency 5\nagent latency -1", 2,
+         "2: the agent's latency is from 0 to 10000 ms"},
+        {"drag_without_rate", "mouse drag 10 10 over 1 at 0", 2, "1: a drag needs a positive rate"},
+        {"drag_too_many_events", "mouse drag 10 10 over 0.5 at 1000\nmouse drag 20 20 over 101 at 1000", 2,
+         "2: a drag makes at most 100000 events"},
+        {"window_numbers_maybe", "events window-numbers maybe", 2, R"(1: expected on or off, found "maybe")"},
         {"screen_negative_visible", "screen 0 0 1440 900 visible 0 0 -1440 -900", 2,
          "1: a display's visible frame cannot have a negative size"},
         {"pip_open_negative_from",
