@@ -31,7 +31,7 @@ DragController::DragController(const Platform& platform, PiPLookup& lookup, PiPA
       activity_(activity),
       placement_(placement),
       log_(log),
-      hitTest_(platform.windowServer, lookup) {}
+      hitTest_(platform.clock, platform.windowServer, lookup, activity) {}
 
 DragController::~DragController() {
     if (permissionRecheck_) permissionRecheck_->invalidate();
@@ -41,7 +41,9 @@ DragController::~DragController() {
 
 bool DragController::start() {
     if (tap_) return true;
-    tap_ = events_.createTap(EventTapLocation::session, kEventMask, &tapCallback, this);
+    // Where the events have been routed to their windows, so that they name
+    // the window under the pointer (see docs/macos.md).
+    tap_ = events_.createTap(EventTapLocation::annotatedSession, kEventMask, &tapCallback, this);
     if (!tap_) {
         log_.write("could not create event tap (Accessibility permission missing?)");
         return false;
@@ -50,6 +52,7 @@ bool DragController::start() {
     events_.enableTap(tap_, true);
     log_.write("event tap active");
     agentWindowsAtStart_ = hitTest_.learnWindows();
+    displays_ = screens_.observeChanges([this] { hitTest_.displaysChanged(); });
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Free dragging: an active session event tap withholds a left press inside a
-// PiP window and moves the window itself, so that the agent never snaps it to
-// a corner. Presses that turn out to be clicks are replayed.
+// Free dragging: an active event tap withholds a left press inside a PiP
+// window and moves the window itself, so that the agent never snaps it to a
+// corner. Presses that turn out to be clicks are replayed.
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -89,7 +89,7 @@ private:
     Clock& clock_;
     Accessibility& accessibility_;
     Events& events_;
-    const Screens& screens_;
+    Screens& screens_;
     PiPLookup& lookup_;
     PiPActivity& activity_;
     Placement& placement_;
@@ -97,6 +97,7 @@ private:
     PiPHitTest hitTest_;
 
     EventTapRef tap_;
+    Subscription displays_;
     std::shared_ptr<Timer> permissionRecheck_;
     State state_;
     std::vector<Rect> agentWindowsAtStart_;

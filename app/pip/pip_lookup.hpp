@@ -1,7 +1,8 @@
 #pragma once
 // Finding the system PiP agent, reading its windows' frames and naming the PiP
-// window under a point. Nothing is cached: the agent can quit and start again
-// under a new process id at any time.
+// window under a point. Nothing is cached here: the agent can quit and start
+// again under a new process id at any time. What each read and each own move
+// shows is told to the listeners, which may keep it.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -22,6 +23,21 @@ struct PiPWindow {
 
 class PiPLookup {
 public:
+    // Told, on the main thread, what the application learns about the
+    // agent's windows as it reads and moves them.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // A window's position, its size or both, as read, or as the
+        // application itself just moved it (`ownMove`).
+        virtual void frameLearned(const AXElementRef& window, const std::optional<Point>& origin,
+                                  const std::optional<Size>& size, bool ownMove) = 0;
+        // A read of the window failed with `status`.
+        virtual void frameUnread(const AXElementRef& window, AXError status) = 0;
+        // Every window that the agent process `pid` has now.
+        virtual void windowsListed(std::int32_t pid, const std::vector<AXElementRef>& windows) = 0;
+    };
+
     // A PiP window is wider and taller than these; anything narrower is a
     // control or a shadow of the agent's.
     static constexpr double kMinimumWidth = 60;
@@ -29,6 +45,11 @@ public:
 
     PiPLookup(const Workspace& workspace, Accessibility& accessibility, PiPActivity& activity, Log& log)
         : workspace_(workspace), accessibility_(accessibility), activity_(activity), log_(log) {}
+    PiPLookup(const PiPLookup&) = delete;
+    PiPLookup& operator=(const PiPLookup&) = delete;
+
+    // Until the subscription ends.
+    Subscription listen(Listener& listener);
 
     // Wide and tall enough for a PiP window.
     static bool isPiPFrame(const Rect& frame);
@@ -47,6 +68,9 @@ public:
     std::optional<PiPWindow> pipWindow(Point at) const;
     // The same among the windows of the agent process `pid`.
     std::optional<PiPWindow> pipWindow(Point at, std::int32_t pid) const;
+    // The agent's windows with the frames that could be read, in its list's
+    // order; none, without a log line, when the list cannot be read.
+    std::optional<std::vector<PiPWindow>> windows(std::int32_t pid) const;
     // The application's own move of a PiP window: stamps the activity's last
     // own move with `now`, then sets the window's top-left corner. Nothing is written when
     // the position value cannot be made; the stamp stays.
@@ -66,13 +90,21 @@ public:
     std::vector<PiPWindow> openPiPWindows() const;
 
 private:
-    // The agent process's windows; none when they cannot be read.
-    std::optional<std::vector<AXElementRef>> agentWindows(std::int32_t pid) const;
+    // The agent's window list; its failure status otherwise.
+    std::optional<std::vector<AXElementRef>> windowList(std::int32_t pid) const;
+    // One attribute read, told to nobody.
+    std::optional<Point> readPosition(const AXElementRef& element) const;
+    std::optional<Size> readSize(const AXElementRef& element) const;
+    // Stamps the move and makes its value; none when it cannot be made.
+    std::optional<AXAttributeValue> stampMove(const AXElementRef& element, Point origin, double now) const;
+    void learned(const AXElementRef& window, const std::optional<Point>& origin, const std::optional<Size>& size,
+                 bool ownMove) const;
 
     const Workspace& workspace_;
     Accessibility& accessibility_;
     PiPActivity& activity_;
     Log& log_;
+    std::vector<Listener*> listeners_;
 };
 
 }  // namespace floatmere

@@ -7,9 +7,11 @@
 
 namespace floatmere::macos {
 
-// The seam names event fields by their numbers in CoreGraphics.
+// The seam names event fields and tap locations by their numbers in CoreGraphics.
 static_assert(kEventSourceUserDataField == kCGEventSourceUserData);
 static_assert(kMouseEventWindowUnderMousePointerField == kCGMouseEventWindowUnderMousePointer);
+static_assert(static_cast<CGEventTapLocation>(EventTapLocation::session) == kCGSessionEventTap);
+static_assert(static_cast<CGEventTapLocation>(EventTapLocation::annotatedSession) == kCGAnnotatedSessionEventTap);
 
 namespace {
 

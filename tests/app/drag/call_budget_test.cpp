@@ -33,10 +33,22 @@ protected:
     CallBudgetTest() {
         desktop.accessibility.trusted = true;
         desktop.preferences.standard().setObject("didShowWelcome", true);
+        launch();
+    }
+    void launch() {
         delegate = AppDelegate::make(platform, Settings::make(platform), activity);
         desktop.application.setDelegate(delegate.get());
         delegate->applicationDidFinishLaunching();
         desktop.clock.runDue();
+    }
+    // The application's process ends and a new one starts; the agent's
+    // windows stay open meanwhile.
+    void relaunch() {
+        desktop.applicationEnded();
+        desktop.application.setDelegate(nullptr);
+        delegate.reset();
+        activity = PiPActivity{};
+        launch();
     }
     // Every glide ends (a glide still waiting holds the watcher) before the
     // desktop goes.
@@ -203,7 +215,7 @@ TEST_F(CallBudgetTest, ASecondPiPWindowCostsNoMoreThanTheFirst) {
     for (const auto& e : desktop.events.received()) EXPECT_EQ(e.window, e.location == centreOf(first) ? first : second);
 }
 
-TEST_F(CallBudgetTest, WithoutTheWindowListTheAgentIsAskedAsBefore) {
+TEST_F(CallBudgetTest, WithoutTheWindowListWhatIsKnownDecides) {
     const int known = open(kPiP);
     spent(down, kPiP.center());
     spent(up, kPiP.center());
@@ -216,18 +228,19 @@ TEST_F(CallBudgetTest, WithoutTheWindowListTheAgentIsAskedAsBefore) {
     EXPECT_EQ(spent(down, {300, 400}), kNone);
     spent(up, {300, 400});
 
-    // A window never seen cannot be told by the list, so the agent is asked
-    // for its windows, as before: a new PiP window is found all the same...
+    // A window never seen cannot be told by the list; the agent announced
+    // it, so its frame is read where it is...
     const int fresh = open(Rect(200, 500, 320, 180));
-    const Calls askedTheAgent{3, 0, 0, 1, 1};  // the list, the registry, "AXWindows", a frame
-    EXPECT_EQ(spent(down, centreOf(fresh)), askedTheAgent);
+    const Calls triedTheList{2, 0, 0, 1, 0};  // the list that fails, the frame
+    EXPECT_EQ(spent(down, centreOf(fresh)), triedTheList);
     EXPECT_TRUE(holdsAPress());
     spent(up, centreOf(fresh));
-    // ... and a press on a display plugged in meanwhile is never withheld.
+    // ... and a press on a display plugged in meanwhile, outside every
+    // PiP window, is never withheld.
     desktop.screens.add(Screen{Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)});
     desktop.clock.runDue();
     const Point onTheNewDisplay{2000, 500};
-    EXPECT_EQ(spent(down, onTheNewDisplay), (Calls{5, 0, 0, 1, 1}));  // both PiP windows' frames
+    EXPECT_EQ(spent(down, onTheNewDisplay), (Calls{0, 0, 0, 1, 0}));
     EXPECT_FALSE(holdsAPress());
     spent(up, onTheNewDisplay);
     EXPECT_EQ(clicks(), 3);
@@ -238,6 +251,134 @@ TEST_F(CallBudgetTest, WithoutTheWindowListTheAgentIsAskedAsBefore) {
     EXPECT_EQ(spent(down, onTheNewDisplay), (Calls{0, 0, 0, 1, 1}));
     spent(up, onTheNewDisplay);
     EXPECT_EQ(spent(down, onTheNewDisplay), kNone);
+}
+
+// The budget holds whether or not the events name the window under the
+// pointer: a tap where the session's events enter may see 0 there.
+class WindowNumbersTest : public CallBudgetTest, public ::testing::WithParamInterface<bool> {
+protected:
+    WindowNumbersTest() { desktop.events.windowNumbers = GetParam(); }
+    // A window's number never seen before costs one copy of the window list.
+    static Calls firstPressOnAWindow() { return GetParam() ? kNewWindowNumber : kFrameRead; }
+    std::optional<PlistValue> lastCenter() { return desktop.preferences.standard().object("lastCenter"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(CallBudget, WindowNumbersTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Zero"; });
+
+TEST_P(WindowNumbersTest, APressOutsideEveryPiPWindowAsksNobodyAndReachesWhatIsUnderIt) {
+    open(kPiP);
+    for (Point at : {Point{1099.5, 700}, Point{1420, 700}, Point{1200, 629.5}, Point{1200, 810}, Point{300, 400}}) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        EXPECT_EQ(spent(down, at), kNone);
+        EXPECT_FALSE(holdsAPress());
+        EXPECT_EQ(spent(up, at), kNone);
+    }
+    EXPECT_EQ(desktop.events.received().size(), 10u);
+    EXPECT_EQ(clicks(), 0);
+}
+
+TEST_P(WindowNumbersTest, AWindowTheAgentMovedWithANotificationIsFoundAtItsNewPlace) {
+    const int window = open(kPiP);
+    spent(down, kPiP.center());
+    spent(up, kPiP.center());
+    desktop.agent.move(window, {300, 300});
+    // Once the agent is quiet its frame is read again, off any press's path.
+    desktop.clock.advance(1);
+    const Rect moved = desktop.agent.window(window)->frame;
+    ASSERT_FALSE(moved.contains(kPiP.center()));
+    EXPECT_EQ(spent(down, kPiP.center()), kNone);
+    EXPECT_FALSE(holdsAPress());
+    spent(up, kPiP.center());
+    EXPECT_EQ(spent(down, moved.center()), kFrameRead);
+    EXPECT_TRUE(holdsAPress());
+    spent(dragged, moved.center() + Point{100, 50});
+    spent(up, moved.center() + Point{100, 50});
+    EXPECT_EQ(desktop.agent.window(window)->frame.origin, moved.origin + (Point{100, 50}));
+    EXPECT_EQ(clicks(), 1);
+}
+
+TEST_P(WindowNumbersTest, AfterARelaunchTheOpenWindowCostsItsFrame) {
+    open(kPiP);
+    relaunch();
+    EXPECT_EQ(spent(down, kPiP.center()), kFrameRead);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, kPiP.center());
+    EXPECT_EQ(spent(down, {300, 400}), kNone);
+    EXPECT_EQ(clicks(), 1);
+}
+
+TEST_P(WindowNumbersTest, AfterAnotherWindowClosedUnannouncedItsPlaceIsCheckedOnce) {
+    const int first = open(kPiP);
+    const int second = open(Rect(200, 200, 320, 180));
+    for (int window : {first, second}) {
+        spent(down, centreOf(window));
+        spent(up, centreOf(window));
+    }
+    desktop.agent.close(first);  // the agent says nothing
+    EXPECT_EQ(spent(down, centreOf(second)), kFrameRead);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, centreOf(second));
+    // Without a number, the first press where the window was finds it gone:
+    // one read that fails.
+    EXPECT_EQ(spent(down, kPiP.center()), GetParam() ? kNone : (Calls{1, 0, 0, 0, 0}));
+    EXPECT_FALSE(holdsAPress());
+    spent(up, kPiP.center());
+    EXPECT_EQ(spent(down, kPiP.center()), kNone);
+    spent(up, kPiP.center());
+    EXPECT_EQ(clicks(), 3);
+}
+
+TEST_P(WindowNumbersTest, OfTwoOverlappingWindowsTheOneInFrontIsHeld) {
+    const int back = open(Rect(500, 300, 320, 180));
+    const int front = open(Rect(600, 350, 320, 180));
+    const Point both{700, 400};
+    EXPECT_LE(spent(down, both).total(), 3);
+    EXPECT_TRUE(holdsAPress());
+    spent(dragged, both + Point{-300, 200});
+    spent(up, both + Point{-300, 200});
+    EXPECT_EQ(desktop.agent.window(front)->frame.origin, (Point{300, 550}));
+    EXPECT_EQ(desktop.agent.window(back)->frame.origin, (Point{500, 300}));
+    // Where they overlap, the front one is held again, for its frame alone.
+    desktop.agent.move(back, {250, 500});
+    desktop.clock.advance(1);
+    EXPECT_LE(spent(down, {400, 600}).total(), 3);
+    spent(dragged, {420, 600});
+    spent(up, {420, 600});
+    EXPECT_EQ(desktop.agent.window(front)->frame.origin, (Point{320, 550}));
+}
+
+TEST_P(WindowNumbersTest, WhileThePermissionIsMissingAPressOnAPiPWindowPassesAfterOneRefusedRead) {
+    const int window = open(kPiP);
+    spent(down, kPiP.center());
+    spent(up, kPiP.center());
+    desktop.accessibility.trusted = false;
+    EXPECT_EQ(spent(down, kPiP.center()), (Calls{1, 0, 0, 0, 0}));
+    EXPECT_FALSE(holdsAPress());
+    spent(up, kPiP.center());
+    EXPECT_EQ(spent(down, {300, 400}), kNone);
+    spent(up, {300, 400});
+    // The window is still known once the permission is back.
+    desktop.accessibility.trusted = true;
+    EXPECT_EQ(spent(down, kPiP.center()), kFrameRead);
+    EXPECT_TRUE(holdsAPress());
+    spent(up, kPiP.center());
+    EXPECT_EQ(clicks(), 3);
+    EXPECT_EQ(desktop.agent.window(window)->frame, kPiP);
+}
+
+TEST_P(WindowNumbersTest, TheFirstPressOnADisplayPluggedInAfterLaunchAsksNobody) {
+    open(kPiP);
+    const auto before = desktop.calls();
+    desktop.screens.add(Screen{Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)});
+    desktop.clock.advance(1);
+    // Once the change has settled, one copy of the window list notes the new
+    // display's desktop (with a registry query, among the relocator's own
+    // look at the open window and the watcher's each second).
+    EXPECT_EQ((desktop.calls() - before).windowLists, 1);
+    EXPECT_EQ(spent(down, {2000, 500}), kNone);
+    EXPECT_FALSE(holdsAPress());
+    spent(up, {2000, 500});
 }
 
 // The drag controller alone: no watcher tells it of new windows or of a

@@ -11,7 +11,8 @@ typedef struct __CGEventTapProxy* CGEventTapProxy;
 typedef uint64_t CGEventMask;
 
 // The backend converts the seam's values, which carry the same numbers; the
-// fields the logic reads are named only to check that they do.
+// fields the logic reads and the tap locations it uses are named only to
+// check that they do.
 typedef enum CGEventType : uint32_t {
 } CGEventType;
 typedef enum CGEventField : uint32_t {
@@ -19,6 +20,8 @@ typedef enum CGEventField : uint32_t {
     kCGMouseEventWindowUnderMousePointer = 91,
 } CGEventField;
 typedef enum CGEventTapLocation : uint32_t {
+    kCGSessionEventTap = 1,
+    kCGAnnotatedSessionEventTap = 2,
 } CGEventTapLocation;
 
 typedef enum CGEventTapPlacement : uint32_t {
