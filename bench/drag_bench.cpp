@@ -1,10 +1,11 @@
 // The cost the drag controller adds to every left-button event of the user.
 // Events that pass straight through are set beside a bare indirect call of a
 // callback that returns its event: the ratio of the two is the overhead the
-// tap puts on the pointer. A click and a 100-event drag on the simulated
-// desktop show the cost of the withheld paths, simulation included, and the
-// calls to other processes (the PiP agent, the window server, the
-// running-application registry) that each action makes on a Mac.
+// tap puts on the pointer. A click and drags on the simulated desktop show
+// the cost of the withheld paths, simulation included, and the calls to other
+// processes (the PiP agent, the window server, the running-application
+// registry) that each action makes on a Mac; one-second drags at a mouse's
+// rates show how many position writes a second of dragging makes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -137,8 +138,52 @@ void BM_SimulatedClickOutside(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedClickOutside);
 
+// A drag event while dragging, handed to the controller directly: it notes
+// where the window goes, the display's next refresh writes it.
+void BM_DragEventWhileDragging(benchmark::State& state) {
+    Bench b("drag-event");
+    sim::SimEvent press(EventType::leftMouseDown, {260, 190}, 0);
+    sim::SimEvent start(EventType::leftMouseDragged, {300, 220}, 0);
+    b.controller->handle(EventType::leftMouseDown, press);
+    b.controller->handle(EventType::leftMouseDragged, start);
+    runCallback(state, &controllerCallback, b.controller.get(),
+                sim::SimEvent(EventType::leftMouseDragged, {320, 240}, 0));
+}
+BENCHMARK(BM_DragEventWhileDragging);
+
+// One second of drag with the mouse reporting `range(0)` times a second, in
+// virtual time: the press, the events at their times (with the display's
+// refreshes between them), the release. The position writes per second of
+// drag, the last one at the release included.
+void BM_SimulatedSecondOfDrag(benchmark::State& state) {
+    Bench b("drag-second");
+    const auto rate = static_cast<int>(state.range(0));
+    const int writesBefore = b.desktop->accessibility.positionWrites;
+    double direction = 1;
+    for (auto _ : state) {
+        const Point start = b.desktop->agent.window(b.window)->frame.origin + Point{160, 90};
+        b.desktop->events.inject(EventType::leftMouseDown, start);
+        const double t0 = b.desktop->clock.now();
+        Point at = start;
+        for (int i = 1; i <= rate; ++i) {
+            b.desktop->clock.advanceTo(t0 + static_cast<double>(i) / rate);
+            at = Point{start.x + direction * 300.0 * i / rate, start.y + direction * 200.0 * i / rate};
+            b.desktop->events.inject(EventType::leftMouseDragged, at);
+        }
+        b.desktop->events.inject(EventType::leftMouseUp, at);
+        b.desktop->clock.runDue();
+        direction = -direction;
+    }
+    state.SetItemsProcessed(state.iterations() * (rate + 2));
+    state.counters["writes/s"] =
+        benchmark::Counter(b.desktop->accessibility.positionWrites - writesBefore, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SimulatedSecondOfDrag)->Arg(120)->Arg(1000);
+
 // A press, 100 drag events moving the window and the release that stores the
-// centre (a preferences write and a log line), there and back again.
+// centre (a preferences write and a log line), there and back again, all at
+// one moment: the first place is written at once, the release writes the
+// last.
 void BM_Simulated100EventDrag(benchmark::State& state) {
     Bench b("drag");
     const auto before = b.desktop->calls();

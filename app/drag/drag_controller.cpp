@@ -36,6 +36,7 @@ DragController::DragController(const Platform& platform, PiPLookup& lookup, PiPA
 DragController::~DragController() {
     if (permissionRecheck_) permissionRecheck_->invalidate();
     if (resizeSettle_) resizeSettle_->invalidate();
+    if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->frames->invalidate();
     if (tap_) events_.enableTap(tap_, false);
 }
 
@@ -156,13 +157,34 @@ Event* DragController::drag(Event& event) {
         log_.write("drag started on PiP window at " + LogFormat::rect(pending->window.frame));
         PiPWindow window = std::move(pending->window);
         const Point grabOffset = pending->pressLocation - window.frame.origin;
-        enter(Dragging{std::move(window), grabOffset});  // the held press is dropped unsent
+        auto frames = screens_.scheduleEveryFrame([this](Timer&) { frame(); });
+        // The held press is dropped unsent.
+        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false, std::move(frames)});
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
-        lookup_.moveWindow(dragging->window.element, event.location() - dragging->grabOffset, clock_.now());
+        dragging->target = event.location() - dragging->grabOffset;
+        if (dragging->frameUsed)
+            dragging->waiting = true;
+        else
+            write(*dragging);
         return nullptr;
     }
     return &event;
+}
+
+void DragController::frame() {
+    auto* dragging = std::get_if<Dragging>(&state_);
+    if (!dragging) return;
+    if (dragging->waiting)
+        write(*dragging);
+    else
+        dragging->frameUsed = false;
+}
+
+void DragController::write(Dragging& dragging) {
+    dragging.waiting = false;
+    dragging.frameUsed = true;
+    lookup_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
 }
 
 Event* DragController::release(Event& event) {
@@ -178,6 +200,8 @@ Event* DragController::release(Event& event) {
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         const PiPWindow window = std::move(dragging->window);
         const Point grabOffset = dragging->grabOffset;
+        // The last place lands after any write still under way.
+        lookup_.finishBackgroundMoves();
         lookup_.moveWindow(window.element, event.location() - grabOffset, clock_.now());
         if (const auto frame = lookup_.axFrame(window.element)) {
             placement_.save(*frame);
@@ -217,6 +241,7 @@ bool DragController::mostlyOffScreen(const Rect& frame) const {
 }
 
 void DragController::enter(State state) {
+    if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->frames->invalidate();
     state_ = std::move(state);
     activity_.setHeld(!std::holds_alternative<Idle>(state_));
 }

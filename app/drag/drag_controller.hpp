@@ -2,6 +2,14 @@
 // Free dragging: an active event tap withholds a left press inside a PiP
 // window and moves the window itself, so that the agent never snaps it to a
 // corner. Presses that turn out to be clicks are replayed.
+//
+// The pointer waits for the tap's callback, so the callback never waits for
+// the agent on a drag: a drag event notes where the window should go and
+// hands it to a writer off the main thread, at most once per refresh of the
+// display; a place that comes later in the same refresh waits for the next
+// one, replaced by any later place meanwhile. The release writes the last
+// place at once, after any write still under way, and reads back where the
+// window went.
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -25,7 +33,11 @@ public:
     };
     struct Dragging {
         PiPWindow window;
-        Point grabOffset;  // pointer offset inside the window, constant for the drag
+        Point grabOffset;               // pointer offset inside the window, constant for the drag
+        Point target;                   // where the last drag event puts the window
+        bool waiting = false;           // `target` waits for the next refresh
+        bool frameUsed = false;         // a place went to the writer since the last refresh
+        std::shared_ptr<Timer> frames;  // the display's refresh
     };
     struct Idle {};
     using State = std::variant<Idle, Pending, Dragging>;
@@ -73,6 +85,10 @@ private:
     Event* passedPress(Event& event);
     Event* drag(Event& event);
     Event* release(Event& event);
+    // One refresh of the display while dragging: the place that waited, if any.
+    void frame();
+    // Hands the latest place to the writer.
+    void write(Dragging& dragging);
     // Posts a marked copy into the session; a copy that cannot be made is not posted.
     void replay(const Event& event);
     // The release of a press on a window's edge band has passed to the

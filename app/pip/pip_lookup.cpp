@@ -123,6 +123,13 @@ void PiPLookup::moveWindow(const AXElementRef& element, Point origin, double now
         accessibility_.setAttributeValue(element, "AXPosition", *value);
 }
 
+void PiPLookup::moveWindowInBackground(const AXElementRef& element, Point origin, double now) const {
+    if (const auto value = stampMove(element, origin, now))
+        accessibility_.setAttributeValueInBackground(element, "AXPosition", *value);
+}
+
+void PiPLookup::finishBackgroundMoves() const { accessibility_.finishBackgroundWrites(); }
+
 bool PiPLookup::resizeWindow(const AXElementRef& element, Size size, double now) const {
     activity_.ownMove(now);
     const auto value = accessibility_.createSizeValue(size);

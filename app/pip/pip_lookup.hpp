@@ -75,6 +75,12 @@ public:
     // own move with `now`, then sets the window's top-left corner. Nothing is written when
     // the position value cannot be made; the stamp stays.
     void moveWindow(const AXElementRef& element, Point origin, double now) const;
+    // The same, written off the main thread: it returns at once, and a move
+    // of the same window not yet begun gives way to this one.
+    void moveWindowInBackground(const AXElementRef& element, Point origin, double now) const;
+    // Drops the background moves not yet begun and waits for the one under
+    // way, so that what follows lands after it.
+    void finishBackgroundMoves() const;
     // The application's own resize of a PiP window, its top-left corner
     // kept: stamps the last own move, then sets the window's size. False
     // when the size value cannot be made or the agent does not take it.

@@ -73,6 +73,15 @@ protected:
         desktop.clock.runDue();
         return desktop.calls() - before;
     }
+    // What the tap's callback itself costs, while the pointer waits: a write
+    // handed to the writer is made afterwards, off the main thread.
+    Calls inTap(EventType type, Point at) {
+        const auto before = desktop.calls();
+        desktop.events.inject(type, at);
+        const auto spentInTap = desktop.calls() - before;
+        desktop.clock.runDue();
+        return spentInTap;
+    }
     bool holdsAPress() { return !std::holds_alternative<DragController::Idle>(delegate->dragController().state()); }
     int clicks() { return desktop.agentInput.clicks(); }
 
@@ -126,15 +135,21 @@ TEST_F(CallBudgetTest, APressOnAPiPWindowCostsAtMostThreeCalls) {
     EXPECT_EQ(desktop.agent.window(window)->frame, kPiP);
 }
 
-TEST_F(CallBudgetTest, EachDragEventWritesThePositionAndNothingElse) {
+TEST_F(CallBudgetTest, DragEventsAskNobodyAndTheDisplaysRefreshPacesTheWrites) {
     open(kPiP);
     const Point press = kPiP.center();
     ASSERT_EQ(spent(down, press).total(), 3);
     EXPECT_EQ(spent(dragged, press + Point{1, 1}), kNone);  // below the threshold: still a click
+    // 20 drag events at 1,000 Hz, 20 ms: each waits for nothing; the writer
+    // writes the first place at once and the latest at each refresh.
+    const auto before = desktop.calls();
+    const double start = desktop.clock.now();
     for (int i = 1; i <= 20; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(spent(dragged, press - Point{10.0 * i, 8.0 * i}), kPositionWrite);
+        desktop.clock.advanceTo(start + i / 1000.0);
+        EXPECT_EQ(inTap(dragged, press - Point{10.0 * i, 8.0 * i}), kNone);
     }
+    EXPECT_EQ(desktop.calls() - before, (Calls{0, 2, 0, 0, 0}));
     // The release moves the window one last time and reads where it went.
     EXPECT_EQ(spent(up, press - Point({200, 160})), (Calls{2, 1, 0, 0, 0}));
     EXPECT_EQ(desktop.agent.window(1)->frame.origin, kPiP.origin - Point({200, 160}));
@@ -276,6 +291,46 @@ TEST_P(WindowNumbersTest, APressOutsideEveryPiPWindowAsksNobodyAndReachesWhatIsU
     }
     EXPECT_EQ(desktop.events.received().size(), 10u);
     EXPECT_EQ(clicks(), 0);
+}
+
+TEST_P(WindowNumbersTest, AOneSecondDragAt1000HzWaitsOnNobodyAndEndsWhereThePointerLeftTheWindow) {
+    const int window = open(kPiP);
+    // The agent takes 5 ms a call: the press waits for the window's frame.
+    desktop.agent.latency = 0.005;
+    const Point press{1150, 700};  // grab offset (50, 70)
+    EXPECT_EQ(spent(down, press), firstPressOnAWindow());
+    EXPECT_TRUE(holdsAPress());
+    EXPECT_NEAR(desktop.events.tapLatencyLast(), 0.010, 1e-6);
+    // The drag's events wait for nothing: only the writer, off the main
+    // thread, waits for the agent.
+    const Point to{412.25, 333.5};
+    const auto before = desktop.calls();
+    const double start = desktop.clock.now();
+    int asked = 0;
+    int waited = 0;
+    for (int i = 1; i <= 1000; ++i) {
+        desktop.clock.advanceTo(start + i / 1000.0);
+        const double share = i / 1000.0;
+        const Point at = i == 1000 ? to : Point{press.x + (to.x - press.x) * share, press.y + (to.y - press.y) * share};
+        if (inTap(dragged, at) != kNone) ++asked;
+        if (desktop.events.tapLatencyLast() != 0) ++waited;
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(waited, 0);
+    // Besides the writes, only the watcher's check each second of which
+    // process the agent runs as.
+    const Calls drag = desktop.calls() - before;
+    EXPECT_EQ(drag.total(), drag.accessibilityWrites + drag.runningApplications);
+    EXPECT_EQ(drag.runningApplications, 1);
+    // One per refresh of the display, and the first place at once.
+    EXPECT_GE(drag.accessibilityWrites, 59);
+    EXPECT_LE(drag.accessibilityWrites, 60);
+    // The release waits: the last place written at once, where it went read back.
+    EXPECT_EQ(spent(up, to), (Calls{2, 1, 0, 0, 0}));
+    EXPECT_NEAR(desktop.events.tapLatencyLast(), 0.015, 1e-6);
+    EXPECT_EQ(desktop.agent.window(window)->frame, Rect(362.25, 263.5, 320, 180));
+    EXPECT_EQ(lastCenter(), PlistValue(PlistArray{522.25, 353.5}));
+    EXPECT_TRUE(desktop.events.received().empty());
 }
 
 TEST_P(WindowNumbersTest, AWindowTheAgentMovedWithANotificationIsFoundAtItsNewPlace) {

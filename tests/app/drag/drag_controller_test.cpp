@@ -146,12 +146,16 @@ TEST_F(ControllerTest, ExactlyFourPointsStartTheDragAndThatEventAlreadyMovesTheW
         ASSERT_EQ(fresh.handle(down, e), nullptr);
         desktop.clock.advance(0.25);
         auto d = event(dragged, press + step);
+        const int writes = desktop.accessibility.writes;
         EXPECT_EQ(fresh.handle(dragged, d), nullptr);
         const auto* g = dragging(fresh);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->grabOffset, (Point{160, 90}));
-        EXPECT_EQ(frame().origin, origin + step);
+        // Handed to the writer, which writes once the callback has returned.
+        EXPECT_EQ(desktop.accessibility.writes, writes);
         EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
+        desktop.clock.runDue();
+        EXPECT_EQ(frame().origin, origin + step);
         EXPECT_EQ(logMessages().back(), "drag started on PiP window at " + LogFormat::rect(Rect(origin, kFrame.size)));
         auto u = event(up, press + step);
         ASSERT_EQ(fresh.handle(up, u), nullptr);
@@ -160,11 +164,13 @@ TEST_F(ControllerTest, ExactlyFourPointsStartTheDragAndThatEventAlreadyMovesTheW
 
 TEST_F(ControllerTest, DragFollowsThePointerAndTheReleaseStoresTheCentre) {
     ASSERT_FALSE(passes(down, {150, 130}));  // grab offset (50, 30)
+    // A refresh of the display at least between two events: each is written.
     for (Point at : {Point{160, 130}, Point{400, 500}, Point{-20, 10}, Point{1250.5, 60.25}}) {
-        desktop.clock.advance(0.01);
+        desktop.clock.advance(0.02);
         EXPECT_FALSE(passes(dragged, at));
-        EXPECT_EQ(frame().origin, at - Point({50, 30}));
         EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
+        desktop.clock.runDue();
+        EXPECT_EQ(frame().origin, at - Point({50, 30}));
     }
     EXPECT_EQ(desktop.accessibility.positionWrites, 4);
     desktop.clock.advance(0.01);
@@ -181,6 +187,41 @@ TEST_F(ControllerTest, DragFollowsThePointerAndTheReleaseStoresTheCentre) {
     // Nothing was handed to the agent.
     EXPECT_TRUE(desktop.events.received().empty());
     EXPECT_EQ(desktop.events.posts, 0);
+}
+
+TEST_F(ControllerTest, WithinOneRefreshTheLatestPlaceWaitsForTheNextAndTheReleaseGoesAtOnce) {
+    ASSERT_FALSE(passes(down, {150, 130}));  // grab offset (50, 30)
+    const double start = desktop.clock.now();
+    EXPECT_FALSE(passes(dragged, {200, 130}));  // starts the drag: handed over at once
+    desktop.clock.runDue();
+    EXPECT_EQ(frame().origin, (Point{150, 100}));
+    // More places before the display's next refresh wait for it...
+    for (double x : {210.0, 220.0, 230.0}) {
+        desktop.clock.advance(0.004);
+        EXPECT_FALSE(passes(dragged, {x, 130}));
+    }
+    EXPECT_EQ(desktop.accessibility.positionWrites, 1);
+    EXPECT_EQ(frame().origin, (Point{150, 100}));
+    // ... which writes the latest alone, stamped as the application's own.
+    desktop.clock.advanceTo(start + 1.0 / 60);
+    EXPECT_EQ(desktop.accessibility.positionWrites, 2);
+    EXPECT_EQ(frame().origin, (Point{180, 100}));
+    EXPECT_EQ(activity.lastOwnMove(), start + 1.0 / 60);
+    // A refresh with nothing new writes nothing, and the next place goes at once.
+    desktop.clock.advanceTo(start + 2.0 / 60 + 0.001);
+    EXPECT_EQ(desktop.accessibility.positionWrites, 2);
+    EXPECT_FALSE(passes(dragged, {240, 130}));
+    desktop.clock.runDue();
+    EXPECT_EQ(desktop.accessibility.positionWrites, 3);
+    EXPECT_EQ(frame().origin, (Point{190, 100}));
+    // The release writes its own place at once; the place still waiting is dropped.
+    EXPECT_FALSE(passes(dragged, {250, 140}));
+    EXPECT_FALSE(passes(up, {260, 150}));
+    EXPECT_EQ(frame().origin, (Point{210, 120}));
+    desktop.clock.advance(1);
+    EXPECT_EQ(frame().origin, (Point{210, 120}));
+    EXPECT_EQ(desktop.accessibility.positionWrites, 4);
+    EXPECT_EQ(lastCenter(), PlistValue(PlistArray{370.0, 210.0}));
 }
 
 TEST_F(ControllerTest, APointValueThatCannotBeMadeSkipsTheWriteButNotTheStamp) {
@@ -242,6 +283,7 @@ TEST_F(ControllerTest, MarkedEventsAndSecondPressesPassWithoutChangingState) {
     check("pending", [&] { return pending(controller) && pending(controller)->pressLocation == Point{150, 130}; });
     ASSERT_FALSE(passes(dragged, {170, 130}));
     check("dragging", [&] { return dragging(controller) && dragging(controller)->grabOffset == Point{50, 30}; });
+    desktop.clock.runDue();
     EXPECT_EQ(frame().origin, (Point{120, 100}));
     // The drag ends where the release says, as if nothing had come between.
     EXPECT_FALSE(passes(up, {180, 140}));

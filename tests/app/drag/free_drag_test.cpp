@@ -2,6 +2,8 @@
 // session, past the controller's tap, to the PiP agent.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/app/drag/drag_fixture.hpp"
 
 using namespace floatmere;
@@ -40,10 +42,18 @@ TEST_F(FreeDragTest, DraggedWindowStaysExactlyWhereThePointerPutsIt) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "drag started on PiP window at (100.0, 100.0, 320.0, 180.0)");
     EXPECT_EQ(lines[2], "drag ended, PiP placed at (600.5, 450.25, 320.0, 180.0)");
-    // Every step of the way the window kept the grab offset.
+    // Every step of the way the window kept the grab offset: each place it
+    // took is one the pointer gave, at most one per refresh of the display
+    // over the 29/64 s from the first drag event to the last, and the release.
     const auto& path = desktop.agent.window(window)->path;
-    EXPECT_EQ(path.size(), 32u);  // opened, 30 drags, the release
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_LE(path.size(), 2u + 1 + 29 * 60 / 64 + 1);  // opened, the drag, the release
     EXPECT_EQ(path.back(), frame());
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+        const double step = (path[i].minX() + 100 - 200) / ((700.5 - 200) / 30);
+        EXPECT_NEAR(step, std::round(step), 1e-9) << i;
+        EXPECT_NEAR(path[i].minY() + 50, 150 + (500.25 - 150) * std::round(step) / 30, 1e-9) << i;
+    }
 }
 
 TEST_F(FreeDragTest, WithFreeDraggingOffTheAgentDragsAndSnapsToACorner) {
