@@ -25,7 +25,6 @@ const Rect kPiP(1100, 630, 320, 180);
 constexpr Calls kNone{};
 constexpr Calls kFrameRead{2, 0, 0, 0, 0};        // "AXPosition" and "AXSize" of the window
 constexpr Calls kNewWindowNumber{2, 0, 0, 1, 0};  // the window list, then the frame
-constexpr Calls kPositionWrite{0, 1, 0, 0, 0};
 
 // The application launched with the permission, on a desktop with one display.
 class CallBudgetTest : public ::testing::Test {
