@@ -278,7 +278,7 @@ void PiPHitTest::checkWhenQuiet() {
 
 void PiPHitTest::quietCheck(Timer& timer) {
     // Still changing, or in the user's hand: reads now would hold up the pointer.
-    if (std::exchange(heardSinceCheck_, false) || activity_.held()) return;
+    if (std::exchange(heardSinceCheck_, false) || activity_.userHolds()) return;
     timer.invalidate();
     check_ = nullptr;
     if (std::exchange(numbersDue_, false)) noteWindows();

@@ -278,8 +278,9 @@ void ScenarioRunner::world(const ScriptLine& line) {
                 fail("the agent's latency is from 0 to " + std::to_string(static_cast<int>(kLongestLatency)) + " ms");
             desktop_.agent.latency = ms / 1000;
         } else {
-            fail("usage: agent start | agent quit | agent windows-unreadable true|false | agent sizes fixed|free | "
-                 "agent latency MS");
+            fail(
+                "usage: agent start | agent quit | agent windows-unreadable true|false | agent sizes fixed|free | "
+                "agent latency MS");
         }
     } else if (c == "login-item") {
         if (w.size() == 3 && w[1] == "refuse") {
