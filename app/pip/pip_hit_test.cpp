@@ -134,7 +134,7 @@ std::optional<PiPWindow> PiPHitTest::numberedWindowAt(std::int64_t number, Point
         return std::nullopt;
     }
     auto found = lookup_.pipWindow(at, known.owner);
-    if (found) match(found->element, number);
+    if (found && sameBounds(found->frame, known.listed)) match(found->element, number);
     return found;
 }
 
@@ -166,7 +166,9 @@ std::optional<PiPWindow> PiPHitTest::confirm(Point at, std::int32_t pid, std::in
         const auto frame = lookup_.axFrame(element);
         if (refused_) return std::nullopt;
         if (!frame || !PiPLookup::isPiPFrame(*frame) || !frame->contains(at)) continue;
-        if (number != 0) match(element, number);
+        // Only where both agree is the number this window's: during the
+        // system's opening animation another window may be shown there.
+        if (number != 0 && sameBounds(*frame, *listed)) match(element, number);
         return PiPWindow{element, *frame};
     }
     return std::nullopt;

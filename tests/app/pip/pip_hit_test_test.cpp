@@ -82,6 +82,31 @@ TEST_F(PiPHitTestTest, ChangedFramesWaitWhileTheUserHoldsAWindow) {
     EXPECT_EQ(desktop.calls() - before, kFrameRead);
 }
 
+TEST_F(PiPHitTestTest, ANumberIsTakenForAWindowOnlyWhereTheListAndTheFrameAgree) {
+    // A second window opens: the system's animation shows it over the first
+    // window's place, where the agent's frame of the first window lies.
+    const int second = desktop.agent.open(Rect(900, 500, 320, 180), Rect(0, 0, 640, 360), 0.5);
+    hitTest.agentWindowSeen(desktop.accessibility.windowElement(second), *desktop.agent.pid());
+    desktop.clock.advance(0.05);
+    const Point onFirst{260, 190};
+    const auto shownThere = desktop.windowServer.windowNumberAt(onFirst);
+    ASSERT_EQ(shownThere, second);
+    auto found = hitTest.windowAt(onFirst, shownThere);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->element->isSameElement(*element()));
+    // Once the animation is over, a press on each window costs its frame
+    // (and the list's copy for a number not seen before), no more.
+    desktop.clock.advance(1);
+    for (const int w : {window, second}) {
+        const Point at = desktop.agent.window(w)->frame.center();
+        const auto before = desktop.calls();
+        found = hitTest.windowAt(at, desktop.windowServer.windowNumberAt(at));
+        ASSERT_TRUE(found.has_value()) << w;
+        EXPECT_TRUE(found->element->isSameElement(*desktop.accessibility.windowElement(w))) << w;
+        EXPECT_LE((desktop.calls() - before).total(), 3) << w;
+    }
+}
+
 TEST_F(PiPHitTestTest, BeyondTheWindowsItKeepsTheAgentIsAskedForItsList) {
     // The agent announces more windows than are kept (none of them closes
     // with a word): what is known may lack one, so the agent is asked.
