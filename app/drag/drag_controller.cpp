@@ -31,7 +31,7 @@ DragController::DragController(const Platform& platform, PiPLookup& lookup, PiPA
       activity_(activity),
       placement_(placement),
       log_(log),
-      hitTest_(platform.clock, platform.windowServer, lookup, activity) {}
+      hitTest_(platform.clock, platform.accessibility, platform.windowServer, lookup, activity) {}
 
 DragController::~DragController() {
     if (permissionRecheck_) permissionRecheck_->invalidate();

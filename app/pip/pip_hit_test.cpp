@@ -20,8 +20,10 @@ bool sameBounds(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-PiPHitTest::PiPHitTest(Clock& clock, WindowServer& windowServer, PiPLookup& lookup, const PiPActivity& activity)
+PiPHitTest::PiPHitTest(Clock& clock, Accessibility& accessibility, WindowServer& windowServer, PiPLookup& lookup,
+                       const PiPActivity& activity)
     : clock_(clock),
+      accessibility_(accessibility),
       windowServer_(windowServer),
       lookup_(lookup),
       activity_(activity),
@@ -279,8 +281,10 @@ void PiPHitTest::checkWhenQuiet() {
 }
 
 void PiPHitTest::quietCheck(Timer& timer) {
-    // Still changing, or in the user's hand: reads now would hold up the pointer.
-    if (std::exchange(heardSinceCheck_, false) || activity_.userHolds()) return;
+    // Still changing, or in the user's hand: reads now would hold up the
+    // pointer. Without the permission they would be refused, and the frames
+    // left unknown until the agent's next notification.
+    if (std::exchange(heardSinceCheck_, false) || activity_.userHolds() || !accessibility_.isProcessTrusted()) return;
     timer.invalidate();
     check_ = nullptr;
     if (std::exchange(numbersDue_, false)) noteWindows();

@@ -19,8 +19,8 @@
 //   reads, and every position it writes itself. A notification that is not
 //   the echo of Floatmere's own move of that window says that the agent
 //   moved or resized it: its frame is read again once the agent has been
-//   quiet for a moment and the user holds no window, off the path of any
-//   press. Once every window of the agent is known (its list was read at
+//   quiet for a moment, the user holds no window and the permission is
+//   there, off the path of any press. Once every window of the agent is known (its list was read at
 //   start, or the watcher told each window of the process it attached to),
 //   a press outside all of their frames is outside every PiP window; one
 //   inside is confirmed by reading that window's frame where it is.
@@ -50,7 +50,8 @@ public:
     // closes, so those it closed are only forgotten once a read fails.
     static constexpr std::size_t kMostWindows = 16;
 
-    PiPHitTest(Clock& clock, WindowServer& windowServer, PiPLookup& lookup, const PiPActivity& activity);
+    PiPHitTest(Clock& clock, Accessibility& accessibility, WindowServer& windowServer, PiPLookup& lookup,
+               const PiPActivity& activity);
     // Stops the timer that reads changed frames.
     ~PiPHitTest() override;
     PiPHitTest(const PiPHitTest&) = delete;
@@ -127,6 +128,7 @@ private:
     void quietCheck(Timer& timer);
 
     Clock& clock_;
+    Accessibility& accessibility_;
     WindowServer& windowServer_;
     PiPLookup& lookup_;
     const PiPActivity& activity_;

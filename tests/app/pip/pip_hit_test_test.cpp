@@ -42,7 +42,7 @@ protected:
     Log log{platform.clock, platform.environment};
     PiPActivity activity;
     PiPLookup lookup{platform.workspace, platform.accessibility, activity, log};
-    PiPHitTest hitTest{platform.clock, platform.windowServer, lookup, activity};
+    PiPHitTest hitTest{platform.clock, platform.accessibility, platform.windowServer, lookup, activity};
     int window = 0;
 };
 
@@ -69,17 +69,24 @@ TEST_F(PiPHitTestTest, ItsOwnMoveIsKnownAndTheAgentsIsReadOnceTheAgentIsQuiet) {
     EXPECT_EQ(pressAt({1000, 550}, true), kFrameRead);
 }
 
-TEST_F(PiPHitTestTest, ChangedFramesWaitWhileTheUserHoldsAWindow) {
-    activity.setHeld(true);
-    desktop.agent.move(window, {900, 500});
-    notified();
-    auto before = desktop.calls();
-    desktop.clock.advance(2);
-    EXPECT_EQ(desktop.calls() - before, kNone);
-    activity.setHeld(false);
-    before = desktop.calls();
-    desktop.clock.advance(1);
-    EXPECT_EQ(desktop.calls() - before, kFrameRead);
+TEST_F(PiPHitTestTest, ChangedFramesWaitWhileTheUserHoldsAWindowOrThePermissionIsMissing) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "permission missing");
+        activity.setHeld(held);
+        desktop.accessibility.trusted = held;
+        desktop.agent.move(window, {held ? 900.0 : 100.0, 500});
+        notified();
+        auto before = desktop.calls();
+        desktop.clock.advance(2);
+        EXPECT_EQ(desktop.calls() - before, kNone);
+        activity.setHeld(false);
+        desktop.accessibility.trusted = true;
+        before = desktop.calls();
+        desktop.clock.advance(1);
+        EXPECT_EQ(desktop.calls() - before, kFrameRead);
+        // Known where it went: a press elsewhere asks nobody.
+        EXPECT_EQ(pressAt({50, 50}, false), kNone);
+    }
 }
 
 TEST_F(PiPHitTestTest, ANumberIsTakenForAWindowOnlyWhereTheListAndTheFrameAgree) {
