@@ -232,9 +232,10 @@ public:
     // The screen-parameters change notice, on the main thread. The system
     // sends one for every step of a change, so one change can bring several.
     virtual Subscription observeChanges(std::function<void()> handler) = 0;
-    // A repeating timer on the main run loop that fires once per refresh of
-    // the display the pointer is on (a display link), from its next refresh
-    // on. The block gets the timer so that it can stop it.
+    // A repeating timer on the main run loop, in the common modes, that
+    // fires once per refresh of the display the pointer is on (a display
+    // link), from its next refresh on. The block gets the timer so that it
+    // can stop it.
     virtual std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) = 0;
 };
 
