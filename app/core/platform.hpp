@@ -235,7 +235,8 @@ public:
     // A repeating timer on the main run loop, in the common modes, that
     // fires once per refresh of the display the pointer is on (a display
     // link), from its next refresh on. The block gets the timer so that it
-    // can stop it.
+    // can stop it. It may stop for good without a word (its display is
+    // unplugged or asleep), or never start (no display at all).
     virtual std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) = 0;
 };
 

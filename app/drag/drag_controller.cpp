@@ -163,7 +163,7 @@ Event* DragController::drag(Event& event) {
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         dragging->target = event.location() - dragging->grabOffset;
-        if (dragging->frameUsed)
+        if (dragging->frameUsed && clock_.now() - dragging->lastWrite < kLongestWithoutRefresh)
             dragging->waiting = true;
         else
             write(*dragging);
@@ -184,6 +184,7 @@ void DragController::frame() {
 void DragController::write(Dragging& dragging) {
     dragging.waiting = false;
     dragging.frameUsed = true;
+    dragging.lastWrite = clock_.now();
     lookup_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
 }
 

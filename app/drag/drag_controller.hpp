@@ -38,6 +38,7 @@ public:
         bool waiting = false;           // `target` waits for the next refresh
         bool frameUsed = false;         // a place went to the writer since the last refresh
         std::shared_ptr<Timer> frames;  // the display's refresh
+        double lastWrite = kDistantPast;
     };
     struct Idle {};
     using State = std::variant<Idle, Pending, Dragging>;
@@ -47,6 +48,10 @@ public:
     static constexpr std::int64_t kOwnEventMarker = 0x466C6D72;  // "Flmr"
     static constexpr double kDragThreshold = 4;
     static constexpr double kEdgeBand = 12;
+    // A display that stops refreshing during a drag (unplugged, asleep, or
+    // none to pace by) does not hold the window back: after this long
+    // without a refresh, a drag event hands its place to the writer itself.
+    static constexpr double kLongestWithoutRefresh = 0.05;
     // How often a tap left off for want of the Accessibility permission
     // checks whether it may run again.
     static constexpr double kPermissionRecheckInterval = 2.0;

@@ -12,7 +12,11 @@ Subscription SimScreens::observeChanges(std::function<void()> handler) {
 }
 
 std::shared_ptr<Timer> SimScreens::scheduleEveryFrame(std::function<void(Timer&)> block) {
-    return clock_.scheduleRepeating(1.0 / refreshRate, std::move(block));
+    auto timer = clock_.scheduleRepeating(1.0 / refreshRate, std::move(block));
+    if (list_.empty()) timer->invalidate();
+    std::erase_if(displayLinks_, [](const auto& link) { return link.expired(); });
+    displayLinks_.push_back(timer);
+    return timer;
 }
 
 std::vector<Screen> SimScreens::inDisplaySpace() const {
@@ -36,6 +40,9 @@ void SimScreens::add(const Screen& screen) {
 }
 
 void SimScreens::changed() {
+    for (const auto& link : displayLinks_)
+        if (const auto timer = link.lock()) timer->invalidate();
+    displayLinks_.clear();
     // A copy: an observer may subscribe or cancel while it is told.
     const auto observers = observers_;
     for (const auto& [id, observer] : observers)

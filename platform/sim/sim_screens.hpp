@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/core/platform.hpp"
@@ -22,7 +23,10 @@ public:
         return list_.front();
     }
     Subscription observeChanges(std::function<void()> handler) override;
-    // Every display refreshes `refreshRate` times a second.
+    // Every display refreshes `refreshRate` times a second. A display link
+    // is never kinder than a Mac's: with no display there is none (the timer
+    // never fires), and every link stops for good when the displays change,
+    // as one of an unplugged display does.
     std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) override;
 
     // Each is one step of a change, and each sends the change notice, as the
@@ -42,6 +46,7 @@ private:
     SimClock& clock_;
     std::vector<Screen> list_;
     std::map<int, std::function<void()>> observers_;
+    std::vector<std::weak_ptr<Timer>> displayLinks_;
     int nextObserver_ = 0;
 };
 

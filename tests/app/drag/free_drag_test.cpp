@@ -56,6 +56,28 @@ TEST_F(FreeDragTest, DraggedWindowStaysExactlyWhereThePointerPutsIt) {
     }
 }
 
+TEST_F(FreeDragTest, TheWindowFollowsWhenTheDisplaysRefreshStops) {
+    // A display plugged in during the drag: the link pacing the writes stops.
+    desktop.events.inject(down, {200, 150});
+    desktop.clock.advance(1.0 / 64);
+    desktop.events.inject(dragged, {210, 150});
+    desktop.screens.add(Screen{Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)});
+    const auto& path = desktop.agent.window(window)->path;
+    const std::size_t before = path.size();
+    for (int i = 1; i <= 32; ++i) {
+        desktop.clock.advance(1.0 / 64);
+        desktop.events.inject(dragged, {210.0 + 10 * i, 150});
+    }
+    // Half a second of drag: still moved on, with the first event 50 ms
+    // after a write (every fourth event here).
+    EXPECT_GE(path.size() - before, 8u);
+    EXPECT_LE(path.size() - before, 32u);
+    desktop.clock.advance(1.0 / 64);
+    desktop.events.inject(up, {530, 150});
+    desktop.clock.runDue();
+    EXPECT_EQ(frame(), Rect(430, 100, 320, 180));
+}
+
 TEST_F(FreeDragTest, WithFreeDraggingOffTheAgentDragsAndSnapsToACorner) {
     controller.enabled = false;
     dragGesture({200, 150}, {700, 500}, 10);
