@@ -1,12 +1,12 @@
 #pragma once
 // The Accessibility interface (ApplicationServices): permission queries,
 // application and window elements, attribute reads and writes, observers.
-#include <deque>
 #include <mutex>
 #include <string>
 
 #import <dispatch/dispatch.h>
 
+#include "app/core/attribute_writes.hpp"
 #include "app/core/platform.hpp"
 
 namespace floatmere::macos {
@@ -36,11 +36,6 @@ public:
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
 
 private:
-    struct BackgroundWrite {
-        AXElementRef element;
-        std::string attribute;
-        AXAttributeValue value;
-    };
     // Makes the waiting writes one by one, on the writer queue.
     void drainWrites();
 
@@ -48,8 +43,8 @@ private:
     // over under the lock; the queue takes them in order.
     dispatch_queue_t writer_;
     std::mutex mutex_;
-    std::deque<BackgroundWrite> waiting_;  // under mutex_
-    bool draining_ = false;                // under mutex_: a drain is queued or running
+    AttributeWrites waiting_;  // under mutex_
+    bool draining_ = false;    // under mutex_: a drain is queued or running
 };
 
 }  // namespace floatmere::macos

@@ -3,7 +3,6 @@
 #import <ApplicationServices/ApplicationServices.h>
 #import <Foundation/Foundation.h>
 
-#include <algorithm>
 #include <list>
 #include <optional>
 
@@ -203,13 +202,7 @@ void MacAccessibility::setAttributeValueInBackground(const AXElementRef& element
                                                      const AXAttributeValue& value) {
     {
         const std::lock_guard lock(mutex_);
-        const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const BackgroundWrite& w) {
-            return w.attribute == attribute && w.element->isSameElement(*element);
-        });
-        if (same != waiting_.end())
-            same->value = value;
-        else
-            waiting_.push_back(BackgroundWrite{element, attribute, value});
+        waiting_.put(element, attribute, value);
         if (draining_) return;
         draining_ = true;
     }
@@ -220,15 +213,14 @@ void MacAccessibility::setAttributeValueInBackground(const AXElementRef& element
 
 void MacAccessibility::drainWrites() {
     for (;;) {
-        std::optional<BackgroundWrite> next;
+        std::optional<AttributeWrites::Write> next;
         {
             const std::lock_guard lock(mutex_);
-            if (waiting_.empty()) {
+            next = waiting_.take();
+            if (!next) {
                 draining_ = false;
                 return;
             }
-            next = std::move(waiting_.front());
-            waiting_.pop_front();
         }
         // AXUIElement calls may come from any thread; this one waits for the
         // agent instead of the main thread.

@@ -162,13 +162,7 @@ AXError SimAccessibility::setAttributeValue(const AXElementRef& element, const s
 
 void SimAccessibility::setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
                                                      const AXAttributeValue& value) {
-    const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const BackgroundWrite& w) {
-        return w.attribute == attribute && w.element->isSameElement(*element);
-    });
-    if (same != waiting_.end())
-        same->value = value;
-    else
-        waiting_.push_back(BackgroundWrite{element, attribute, value});
+    waiting_.put(element, attribute, value);
     // The queue's thread takes it up once the caller has gone on.
     if (underWay_ || wakeUpPosted_) return;
     wakeUpPosted_ = true;
@@ -180,8 +174,7 @@ void SimAccessibility::setAttributeValueInBackground(const AXElementRef& element
 
 void SimAccessibility::beginBackgroundWrite() {
     if (underWay_ || waiting_.empty()) return;
-    underWay_ = std::move(waiting_.front());
-    waiting_.pop_front();
+    underWay_ = waiting_.take();
     ++writes;
     const double takes = reachesAgent(underWay_->element) ? agent_.latency : 0;
     underWayEnds_ = clock_.now() + takes;
@@ -193,7 +186,7 @@ void SimAccessibility::beginBackgroundWrite() {
 }
 
 void SimAccessibility::endBackgroundWrite() {
-    const BackgroundWrite done = std::move(*underWay_);
+    const AttributeWrites::Write done = std::move(*underWay_);
     underWay_.reset();
     write(done.element, done.attribute, done.value);
     beginBackgroundWrite();

@@ -6,13 +6,13 @@
 // clock moves on meanwhile and nothing else runs; a background write keeps
 // its own queue busy instead, and lands when the call returns.
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/attribute_writes.hpp"
 #include "app/core/platform.hpp"
 #include "platform/sim/sim_agent.hpp"
 
@@ -58,12 +58,6 @@ public:
     class SimObserver;
 
 private:
-    struct BackgroundWrite {
-        AXElementRef element;
-        std::string attribute;
-        AXAttributeValue value;
-    };
-
     void deliver(const SimWindow& window, const std::string& name);
     // Whether a call about this element reaches the running agent (and so
     // takes its latency).
@@ -78,8 +72,8 @@ private:
     SimAgent& agent_;
     std::vector<SimObserver*> observers_;
     std::map<int, AXElementRef> windowElements_;
-    std::deque<BackgroundWrite> waiting_;
-    std::optional<BackgroundWrite> underWay_;
+    AttributeWrites waiting_;
+    std::optional<AttributeWrites::Write> underWay_;
     double underWayEnds_ = 0;
     std::uint64_t underWayNumber_ = 0;  // tells a write's scheduled end from a later one's
     bool wakeUpPosted_ = false;

@@ -104,18 +104,6 @@ TEST_F(CallBudgetTest, WithNoPiPWindowOpenTheMouseAsksNobody) {
     EXPECT_EQ(desktop.events.received().size(), 6u);
 }
 
-TEST_F(CallBudgetTest, PressesBesideAnOpenPiPWindowAskNobody) {
-    open(kPiP);
-    // Just outside each side (the right and bottom edges are outside), and far away.
-    for (Point at : {Point{1099.5, 700}, Point{1420, 700}, Point{1200, 629.5}, Point{1200, 810}, Point{300, 400}}) {
-        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
-        EXPECT_EQ(spent(down, at), kNone);
-        EXPECT_FALSE(holdsAPress());
-        EXPECT_EQ(spent(up, at), kNone);
-    }
-    EXPECT_EQ(clicks(), 0);
-}
-
 TEST_F(CallBudgetTest, APressOnAPiPWindowCostsAtMostThreeCalls) {
     const int window = open(kPiP);
     // The window's number is new: one copy of the window list says it is the
@@ -282,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(CallBudget, WindowNumbersTest, ::testing::Bool(),
 
 TEST_P(WindowNumbersTest, APressOutsideEveryPiPWindowAsksNobodyAndReachesWhatIsUnderIt) {
     open(kPiP);
+    // Just outside each side (the right and bottom edges are outside), and far away.
     for (Point at : {Point{1099.5, 700}, Point{1420, 700}, Point{1200, 629.5}, Point{1200, 810}, Point{300, 400}}) {
         SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
         EXPECT_EQ(spent(down, at), kNone);
