@@ -237,8 +237,7 @@ void DragController::resizeSettled(Timer& timer, const PiPWindow& window) {
 }
 
 bool DragController::mostlyOffScreen(const Rect& frame) const {
-    const auto visible = PlacementGeometry::visibleFrames(screens_.screens());
-    return !visible.empty() && PlacementGeometry::largestShareInside(frame, visible) < 0.5;
+    return PlacementGeometry::mostlyOff(frame, PlacementGeometry::visibleFrames(screens_.screens()));
 }
 
 void DragController::enter(State state) {

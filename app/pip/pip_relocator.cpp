@@ -1,5 +1,6 @@
 #include "app/pip/pip_relocator.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/display_space.hpp"
@@ -11,8 +12,6 @@ namespace floatmere {
 
 namespace {
 
-// Less of the window than this inside every visible frame: it is lost.
-constexpr double kVisibleShare = 0.5;
 // Closer than this to its target, a window is where it belongs.
 constexpr double kSamePlace = 0.5;
 
@@ -62,21 +61,12 @@ void PiPRelocator::start() {
 
 void PiPRelocator::canAct(const std::vector<Rect>& agentWindows) {
     const auto visible = PlacementGeometry::visibleFrames(screens_.screens());
-    for (const auto& frame : agentWindows)
-        if (!visible.empty() && PlacementGeometry::largestShareInside(frame, visible) < kVisibleShare) {
-            judge(false, change_);
-            return;
-        }
+    if (std::any_of(agentWindows.begin(), agentWindows.end(),
+                    [&](const Rect& frame) { return PlacementGeometry::mostlyOff(frame, visible); }))
+        judge(false, change_);
 }
 
-void PiPRelocator::screensChanged() {
-    const int change = ++change_;
-    clock_.after(kSettleTime, [weak = weak_from_this(), change] {
-        if (const auto self = weak.lock()) self->settle(change);
-    });
-}
-
-void PiPRelocator::settle(int change) { judge(true, change); }
+void PiPRelocator::screensChanged() { judgeLater(kSettleTime, true, ++change_); }
 
 void PiPRelocator::judgeLater(double delay, bool afterChange, int change) {
     clock_.after(delay, [weak = weak_from_this(), afterChange, change] {
@@ -128,7 +118,7 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
     // one has arrived.
     for (const auto& window : windows) {
         const Rect& frame = window.frame;
-        if (PlacementGeometry::largestShareInside(frame, visible) >= kVisibleShare) continue;
+        if (!PlacementGeometry::mostlyOff(frame, visible)) continue;
         const auto nearest = PlacementGeometry::nearestFrame(frame.center(), visible);
         const Point target = PlacementGeometry::keptInside(frame, visible[*nearest]);
         if (samePlace(target, frame.origin)) continue;

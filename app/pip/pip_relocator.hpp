@@ -60,7 +60,6 @@ public:
 
 private:
     void screensChanged();
-    void settle(int change);
     // Judges the windows: `afterChange` for the notices numbered up to
     // `change` (a later notice makes it moot), else only to rescue.
     void judge(bool afterChange, int change);

@@ -89,6 +89,10 @@ double largestShareInside(const Rect& window, const std::vector<Rect>& frames) {
     return best;
 }
 
+bool mostlyOff(const Rect& window, const std::vector<Rect>& visible) {
+    return !visible.empty() && largestShareInside(window, visible) < 0.5;
+}
+
 std::optional<std::size_t> nearestFrame(Point p, const std::vector<Rect>& frames) {
     std::optional<std::size_t> best;
     double bestDistance = 0;

@@ -32,6 +32,9 @@ std::optional<Rect> sizedFrame(Point center, double width, Size own, const std::
 // The largest share of the window's area that lies inside one of the frames:
 // 0 when it lies in none, 1 when wholly inside one.
 double largestShareInside(const Rect& window, const std::vector<Rect>& frames);
+// Less than half of the window inside any one of the visible frames: it is
+// lost to the user. Never, without frames.
+bool mostlyOff(const Rect& window, const std::vector<Rect>& visible);
 // The point itself when a frame contains it (half-open), else the nearest
 // point inside the nearest frame. The point itself without frames.
 Point nearestPointOn(Point p, const std::vector<Rect>& frames);
