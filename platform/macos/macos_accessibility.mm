@@ -74,6 +74,28 @@ AXAttributeValue attributeValue(CFTypeRef value) {
     return AXAttributeValue::other();
 }
 
+// The AXValue of a point or size, for the caller to release; null for any
+// other value, or when it cannot be made.
+AXValueRef axValue(const AXAttributeValue& value) {
+    if (const auto p = value.pointValue()) {
+        const CGPoint point = CGPointMake(p->x, p->y);
+        return AXValueCreate(kAXValueTypeCGPoint, &point);
+    }
+    if (const auto s = value.sizeValue()) {
+        const CGSize size = CGSizeMake(s->width, s->height);
+        return AXValueCreate(kAXValueTypeCGSize, &size);
+    }
+    return nullptr;
+}
+
+// The value itself once the system has shown it can make its AXValue.
+std::optional<AXAttributeValue> madeAsAXValue(AXAttributeValue value) {
+    AXValueRef made = axValue(value);
+    if (!made) return std::nullopt;
+    CFRelease(made);
+    return value;
+}
+
 // An AXObserverRef. The observer callback's context is the registration
 // record, which names this object and the context the logic gave.
 class MacAXObserver final : public AXObserver {
@@ -155,19 +177,11 @@ AXReadResult MacAccessibility::copyAttributeValue(const AXElementRef& element, c
 }
 
 std::optional<AXAttributeValue> MacAccessibility::createPointValue(Point p) {
-    const CGPoint point = CGPointMake(p.x, p.y);
-    AXValueRef value = AXValueCreate(kAXValueTypeCGPoint, &point);
-    if (!value) return std::nullopt;
-    CFRelease(value);
-    return AXAttributeValue::point(p);
+    return madeAsAXValue(AXAttributeValue::point(p));
 }
 
 std::optional<AXAttributeValue> MacAccessibility::createSizeValue(Size s) {
-    const CGSize size = CGSizeMake(s.width, s.height);
-    AXValueRef value = AXValueCreate(kAXValueTypeCGSize, &size);
-    if (!value) return std::nullopt;
-    CFRelease(value);
-    return AXAttributeValue::size(s);
+    return madeAsAXValue(AXAttributeValue::size(s));
 }
 
 AXError MacAccessibility::isAttributeSettable(const AXElementRef& element, const std::string& attribute,
@@ -184,14 +198,7 @@ AXError MacAccessibility::setAttributeValue(const AXElementRef& element, const s
                                             const AXAttributeValue& value) {
     AXUIElementRef target = elementRef(element);
     if (!target) return AXError::illegalArgument;
-    CFTypeRef platformValue = nullptr;
-    if (auto p = value.pointValue()) {
-        const CGPoint point = CGPointMake(p->x, p->y);
-        platformValue = AXValueCreate(kAXValueTypeCGPoint, &point);
-    } else if (auto s = value.sizeValue()) {
-        const CGSize size = CGSizeMake(s->width, s->height);
-        platformValue = AXValueCreate(kAXValueTypeCGSize, &size);
-    }
+    AXValueRef platformValue = axValue(value);
     if (!platformValue) return AXError::illegalArgument;
     const ::AXError result = AXUIElementSetAttributeValue(target, cfString(toNSString(attribute)), platformValue);
     CFRelease(platformValue);
