@@ -2,6 +2,8 @@
 // to 120 ticks a second run on the main thread, between the user's events.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/app/pip/watcher_fixture.hpp"
 #include "tests/support/calls_print.hpp"
 
@@ -11,7 +13,20 @@ using Calls = sim::SimDesktop::Calls;
 
 namespace {
 
-using OpeningCallsTest = PiPDesktopTest;
+class OpeningCallsTest : public PiPDesktopTest {
+protected:
+    // What each tick of the glide started at `started` costs, until it ends;
+    // the clock stops half way between ticks.
+    std::vector<Calls> eachTick(double started) {
+        std::vector<Calls> ticks;
+        while (gliding()) {
+            const auto before = desktop.calls();
+            desktop.clock.advance(started + (static_cast<double>(ticks.size()) + 1.5) * kTick - desktop.clock.now());
+            ticks.push_back(desktop.calls() - before);
+        }
+        return ticks;
+    }
+};
 
 TEST_F(OpeningCallsTest, EachTickCostsAtMostThreeCallsAndTheLastFour) {
     const Calls waiting{1, 0, 0, 1, 0};   // the width, the window list
@@ -30,12 +45,7 @@ TEST_F(OpeningCallsTest, EachTickCostsAtMostThreeCallsAndTheLastFour) {
         // The agent's process is asked for once, when the glide starts.
         EXPECT_EQ(desktop.calls() - beforeStart, (Calls{0, 0, 0, 0, 1}));
 
-        std::vector<Calls> ticks;
-        while (PiPDesktopTest::gliding()) {
-            const auto before = desktop.calls();
-            desktop.clock.advance(started + (static_cast<double>(ticks.size()) + 1.5) * kTick - desktop.clock.now());
-            ticks.push_back(desktop.calls() - before);
-        }
+        const std::vector<Calls> ticks = eachTick(started);
         ASSERT_GT(ticks.size(), 12u);
         for (std::size_t i = 0; i < ticks.size(); ++i) {
             SCOPED_TRACE("tick " + std::to_string(i + 1));
@@ -62,12 +72,7 @@ TEST_F(OpeningCallsTest, ATickThatAlsoSetsTheSizeCostsAtMostThree) {
         // The registry, and once for this window whether its size can be set.
         EXPECT_EQ(desktop.calls() - beforeStart, (Calls{1, 0, 0, 0, 1}));
 
-        std::vector<Calls> ticks;
-        while (PiPDesktopTest::gliding()) {
-            const auto before = desktop.calls();
-            desktop.clock.advance(started + (static_cast<double>(ticks.size()) + 1.5) * kTick - desktop.clock.now());
-            ticks.push_back(desktop.calls() - before);
-        }
+        const std::vector<Calls> ticks = eachTick(started);
         ASSERT_GT(ticks.size(), 12u);
         for (std::size_t i = 0; i < ticks.size(); ++i) {
             SCOPED_TRACE("tick " + std::to_string(i + 1));

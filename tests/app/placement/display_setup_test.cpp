@@ -7,16 +7,15 @@
 
 #include "app/placement/placement.hpp"
 #include "app/placement/placement_geometry.hpp"
-#include "platform/sim/sim_desktop.hpp"
 #include "tests/app/drag/geometry_print.hpp"
-#include "tests/support/temp_home.hpp"
+#include "tests/app/placement/placement_fixture.hpp"
 
 using namespace floatmere;
 
 namespace {
 
-const Screen kLaptop{Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)};
-const Screen kMonitor{Rect(1440, -180, 1920, 1080), Rect(1440, -180, 1920, 1055)};
+using test::kLaptop;
+using test::kMonitor;
 
 TEST(DisplaySetupTest, KeyIsTheSortedFramesWhateverTheListOrder) {
     EXPECT_EQ(DisplaySetup::key({kLaptop, kMonitor}), "0,0,1440,900;1440,-180,1920,1080");
@@ -58,20 +57,9 @@ TEST(PlacementGeometryTest, SamePlaceMapsCornersToCornersAndTheMiddleToTheMiddle
     EXPECT_EQ(PlacementGeometry::frameOf(Rect(1300, 100, 320, 180), {from, to}), 1u);
 }
 
-class SetupMemoryTest : public ::testing::Test {
+class SetupMemoryTest : public test::PlacementFixture {
 protected:
-    PreferencesDomain& defaults() { return desktop.preferences.standard(); }
-    std::optional<PlistValue> stored(const char* key) { return defaults().object(key); }
-    PlistDictionary centres() {
-        const auto value = stored("centersByDisplaySetup");
-        return value && value->dictionaryValue() ? *value->dictionaryValue() : PlistDictionary{};
-    }
-
-    test::TempHome home;
-    sim::SimDesktop desktop{home.str()};
-    Placement placement{desktop.preferences.standard(), desktop.screens};
-    const std::string laptop = DisplaySetup::key({kLaptop});
-    const std::string docked = DisplaySetup::key({kLaptop, kMonitor});
+    PlistDictionary centres() { return dictionary("centersByDisplaySetup"); }
 };
 
 TEST_F(SetupMemoryTest, SaveKeepsLastCenterAsBeforeAndACentrePerSetup) {

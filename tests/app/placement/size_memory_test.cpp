@@ -10,35 +10,19 @@
 #include "app/placement/display_setup.hpp"
 #include "app/placement/placement.hpp"
 #include "app/placement/placement_geometry.hpp"
-#include "platform/sim/sim_desktop.hpp"
 #include "tests/app/drag/geometry_print.hpp"
-#include "tests/support/temp_home.hpp"
+#include "tests/app/placement/placement_fixture.hpp"
 
 using namespace floatmere;
 
 namespace {
 
-// Visible (0, 25, 1440, 805) in the global display space.
-const Screen kLaptop{Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)};
-// Visible (1440, 25, 1920, 1055).
-const Screen kMonitor{Rect(1440, -180, 1920, 1080), Rect(1440, -180, 1920, 1055)};
+using test::kLaptop;
+using test::kMonitor;
 
-class SizeMemoryTest : public ::testing::Test {
+class SizeMemoryTest : public test::PlacementFixture {
 protected:
     SizeMemoryTest() { desktop.screens.set({kLaptop}); }
-
-    PreferencesDomain& defaults() { return desktop.preferences.standard(); }
-    std::optional<PlistValue> stored(const char* key) { return defaults().object(key); }
-    PlistDictionary dictionary(const char* key) {
-        const auto value = stored(key);
-        return value && value->dictionaryValue() ? *value->dictionaryValue() : PlistDictionary{};
-    }
-
-    test::TempHome home;
-    sim::SimDesktop desktop{home.str()};
-    Placement placement{desktop.preferences.standard(), desktop.screens};
-    const std::string laptop = DisplaySetup::key({kLaptop});
-    const std::string docked = DisplaySetup::key({kLaptop, kMonitor});
 };
 
 TEST_F(SizeMemoryTest, ANewWindowKeepsItsAspectRatioAtTheRememberedWidth) {
