@@ -14,7 +14,7 @@
 
 #include "app/core/log.hpp"
 #include "app/drag/drag_controller.hpp"
-#include "app/pip/pip_lookup.hpp"
+#include "app/pip/agent_windows.hpp"
 #include "app/placement/placement.hpp"
 #include "platform/sim/sim_desktop.hpp"
 
@@ -32,15 +32,18 @@ struct Bench {
         desktop->accessibility.trusted = true;
         platform = std::make_unique<Platform>(desktop->platform());
         log = std::make_unique<Log>(platform->clock, platform->environment);
-        lookup = std::make_unique<PiPLookup>(platform->workspace, platform->accessibility, activity, *log);
+        permission = std::make_unique<PermissionGate>(platform->clock, platform->accessibility);
+        windows = std::make_unique<AgentWindows>(*platform, holder, *permission, *log);
         placement = std::make_unique<Placement>(platform->preferences.standard(), platform->screens);
-        controller = std::make_unique<DragController>(*platform, *lookup, activity, *placement, *log);
+        controller = std::make_unique<DragController>(*platform, *windows, holder, *permission, *placement, *log);
         window = desktop->agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
-        controller->start();
+        if (controller->start()) windows->start();
         desktop->clock.runDue();
     }
     ~Bench() {
         controller.reset();
+        windows.reset();
+        permission.reset();
         desktop.reset();
         std::filesystem::remove_all(home);
     }
@@ -49,8 +52,9 @@ struct Bench {
     std::unique_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Log> log;
-    PiPActivity activity;
-    std::unique_ptr<PiPLookup> lookup;
+    PiPHolder holder;
+    std::unique_ptr<PermissionGate> permission;
+    std::unique_ptr<AgentWindows> windows;
     std::unique_ptr<Placement> placement;
     std::unique_ptr<DragController> controller;
     int window = 0;

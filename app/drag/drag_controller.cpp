@@ -21,20 +21,18 @@ Event* tapCallback(EventType type, Event& event, void* userInfo) {
 
 }  // namespace
 
-DragController::DragController(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, Placement& placement,
-                               Log& log)
+DragController::DragController(const Platform& platform, AgentWindows& windows, PiPHolder& holder,
+                               PermissionGate& permission, Placement& placement, Log& log)
     : clock_(platform.clock),
-      accessibility_(platform.accessibility),
       events_(platform.events),
       screens_(platform.screens),
-      lookup_(lookup),
-      activity_(activity),
+      windows_(windows),
+      holder_(holder),
+      permission_(permission),
       placement_(placement),
-      log_(log),
-      hitTest_(platform.clock, platform.accessibility, platform.windowServer, lookup, activity) {}
+      log_(log) {}
 
 DragController::~DragController() {
-    if (permissionRecheck_) permissionRecheck_->invalidate();
     if (resizeSettle_) resizeSettle_->invalidate();
     if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->frames->invalidate();
     if (tap_) events_.enableTap(tap_, false);
@@ -52,8 +50,6 @@ bool DragController::start() {
     events_.addTapToMainRunLoop(tap_);
     events_.enableTap(tap_, true);
     log_.write("event tap active");
-    agentWindowsAtStart_ = hitTest_.learnWindows();
-    displays_ = screens_.observeChanges([this] { hitTest_.displaysChanged(); });
     return true;
 }
 
@@ -76,7 +72,7 @@ Event* DragController::handle(EventType type, Event& event) {
             if (idle) {
                 // A press that went on to the agent ends here.
                 if (resizing_) resizeReleased();
-                if (activity_.buttonOnWindow() || activity_.lookAgainAsked()) activity_.buttonReleased();
+                holder_.buttonReleased();
                 return &event;
             }
             break;
@@ -97,9 +93,9 @@ Event* DragController::handle(EventType type, Event& event) {
 // holds every event of the session and freezes the desktop, so the tap stays
 // off until the permission is back.
 void DragController::tapDisabled() {
-    if (accessibility_.isProcessTrusted()) {
+    if (permission_.granted()) {
         if (tap_) events_.enableTap(tap_, true);
-        if (permissionRecheck_) std::exchange(permissionRecheck_, nullptr)->invalidate();
+        permissionWait_.reset();
         log_.write("event tap was disabled by the system, re-enabled");
         return;
     }
@@ -107,28 +103,25 @@ void DragController::tapDisabled() {
     // The rest of this press never reaches us: a held press is dropped and a
     // drag ends where the window last went, with nothing stored.
     enter(Idle{});
-    activity_.setButtonOnWindow(false);
-    if (tap_ && !permissionRecheck_)
-        permissionRecheck_ =
-            clock_.scheduleRepeating(kPermissionRecheckInterval, [this](Timer& timer) { recheckPermission(timer); });
+    holder_.userLetGo();
+    if (tap_) permissionWait_ = permission_.whenGranted([this] { return permissionBack(); });
 }
 
-void DragController::recheckPermission(Timer& timer) {
-    if (!accessibility_.isProcessTrusted()) return;
-    timer.invalidate();
-    permissionRecheck_ = nullptr;
+bool DragController::permissionBack() {
+    permissionWait_.reset();
     events_.enableTap(tap_, true);
     log_.write("event tap re-enabled");
+    return true;
 }
 
 Event* DragController::press(Event& event) {
     const Point location = event.location();
     resizing_.reset();
-    auto window = hitTest_.windowAt(location, event.integerValueField(kMouseEventWindowUnderMousePointerField));
+    auto window = windows_.windowAt(location, event.integerValueField(kMouseEventWindowUnderMousePointerField));
     if (!window) return &event;
     if (!window->frame.insetBy(kEdgeBand, kEdgeBand).contains(location)) {
         log_.write("press on PiP edge -> resize, passing through");
-        activity_.setButtonOnWindow(true);
+        holder_.pressPassedOn();
         resizing_ = std::move(*window);
         return &event;
     }
@@ -143,9 +136,9 @@ Event* DragController::passedPress(Event& event) {
     // With free dragging off the agent drags the window itself. Only a glide
     // under way needs to know that the press is on a window (it stops); at
     // any other time the press passes without a question.
-    if (activity_.gliding() && event.integerValueField(kEventSourceUserDataField) != kOwnEventMarker &&
-        hitTest_.windowAt(event.location(), event.integerValueField(kMouseEventWindowUnderMousePointerField)))
-        activity_.setButtonOnWindow(true);
+    if (holder_.gliding() && event.integerValueField(kEventSourceUserDataField) != kOwnEventMarker &&
+        windows_.windowAt(event.location(), event.integerValueField(kMouseEventWindowUnderMousePointerField)))
+        holder_.pressPassedOn();
     return &event;
 }
 
@@ -185,7 +178,7 @@ void DragController::write(Dragging& dragging) {
     dragging.waiting = false;
     dragging.frameUsed = true;
     dragging.lastWrite = clock_.now();
-    lookup_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
+    windows_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
 }
 
 Event* DragController::release(Event& event) {
@@ -202,13 +195,13 @@ Event* DragController::release(Event& event) {
         const PiPWindow window = std::move(dragging->window);
         const Point grabOffset = dragging->grabOffset;
         // The last place lands after any write still under way.
-        lookup_.finishBackgroundMoves();
-        lookup_.moveWindow(window.element, event.location() - grabOffset, clock_.now());
-        if (const auto frame = lookup_.axFrame(window.element)) {
+        windows_.finishBackgroundMoves();
+        windows_.moveWindow(window.element, event.location() - grabOffset, clock_.now());
+        if (const auto frame = windows_.axFrame(window.element)) {
             placement_.save(*frame);
             log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
             // Dropped mostly off every visible frame: it is brought back.
-            if (mostlyOffScreen(*frame)) activity_.askToLookAgain();
+            if (mostlyOffScreen(*frame)) holder_.askForRescue();
         }
         enter(Idle{});
         return nullptr;
@@ -226,14 +219,14 @@ void DragController::resizeReleased() {
 
 void DragController::resizeSettled(Timer& timer, const PiPWindow& window) {
     timer.invalidate();
-    const auto frame = lookup_.axFrame(window.element);
+    const auto frame = windows_.axFrame(window.element);
     // A press and release on the edge without a drag is the agent's click:
     // only a new size is a resize.
     if (!frame || frame->size == window.frame.size) return;
     placement_.saveWithSize(*frame);
     log_.write("resize ended, PiP placed at " + LogFormat::rect(*frame));
     // Resized mostly off every visible frame: it is brought back.
-    if (mostlyOffScreen(*frame)) activity_.lookAgainNow();
+    if (mostlyOffScreen(*frame)) holder_.askForRescueNow();
 }
 
 bool DragController::mostlyOffScreen(const Rect& frame) const {
@@ -243,7 +236,7 @@ bool DragController::mostlyOffScreen(const Rect& frame) const {
 void DragController::enter(State state) {
     if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->frames->invalidate();
     state_ = std::move(state);
-    activity_.setHeld(!std::holds_alternative<Idle>(state_));
+    holder_.pressWithheld(!std::holds_alternative<Idle>(state_));
 }
 
 void DragController::replay(const Event& event) {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app/core/log.hpp"
+#include "app/core/permission_gate.hpp"
 #include "app/core/platform.hpp"
-#include "app/pip/pip_activity.hpp"
-#include "app/pip/pip_hit_test.hpp"
-#include "app/pip/pip_lookup.hpp"
+#include "app/pip/agent_windows.hpp"
+#include "app/pip/pip_holder.hpp"
 #include "app/placement/placement.hpp"
 
 namespace floatmere {
@@ -52,39 +52,32 @@ public:
     // none to pace by) does not hold the window back: after this long
     // without a refresh, a drag event hands its place to the writer itself.
     static constexpr double kLongestWithoutRefresh = 0.05;
-    // How often a tap left off for want of the Accessibility permission
-    // checks whether it may run again.
-    static constexpr double kPermissionRecheckInterval = 2.0;
     // How long after the release of a resize the window is left to settle
     // before its frame is read back.
     static constexpr double kResizeSettleTime = 0.5;
 
-    DragController(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, Placement& placement, Log& log);
+    DragController(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PermissionGate& permission,
+                   Placement& placement, Log& log);
     // The tap stays installed but is switched off: its callback must never
     // reach a controller that is gone.
     ~DragController();
     DragController(const DragController&) = delete;
     DragController& operator=(const DragController&) = delete;
 
-    // Creates and installs the tap, and notes whose windows are on screen;
-    // true when a tap exists afterwards.
+    // Creates and installs the tap; true when a tap exists afterwards.
     bool start();
     // The tap callback's logic: the event to let it pass, or null to swallow it.
     Event* handle(EventType type, Event& event);
-
-    // A window of the agent process `pid`, as the agent's notifications name it.
-    void agentWindowSeen(const AXElementRef& element, std::int32_t pid) { hitTest_.agentWindowSeen(element, pid); }
 
     bool enabled = true;
 
     const State& state() const { return state_; }
     bool hasTap() const { return tap_ != nullptr; }
-    // Where the agent's windows were shown when the tap was installed.
-    const std::vector<Rect>& agentWindowsAtStart() const { return agentWindowsAtStart_; }
 
 private:
     void tapDisabled();
-    void recheckPermission(Timer& timer);
+    // The permission is back: the tap left off runs again.
+    bool permissionBack();
     Event* press(Event& event);
     // A press let through with free dragging off.
     Event* passedPress(Event& event);
@@ -101,27 +94,24 @@ private:
     // a new size is remembered with its centre.
     void resizeReleased();
     void resizeSettled(Timer& timer, const PiPWindow& window);
-    // Every change of state goes through here: the activity tells the rest
+    // Every change of state goes through here: the holder tells the rest
     // of the application whether the user holds a window.
     void enter(State state);
     // Less than half of it inside every visible frame.
     bool mostlyOffScreen(const Rect& frame) const;
 
     Clock& clock_;
-    Accessibility& accessibility_;
     Events& events_;
     Screens& screens_;
-    PiPLookup& lookup_;
-    PiPActivity& activity_;
+    AgentWindows& windows_;
+    PiPHolder& holder_;
+    PermissionGate& permission_;
     Placement& placement_;
     Log& log_;
-    PiPHitTest hitTest_;
 
     EventTapRef tap_;
-    Subscription displays_;
-    std::shared_ptr<Timer> permissionRecheck_;
+    Subscription permissionWait_;  // while the tap is left off
     State state_;
-    std::vector<Rect> agentWindowsAtStart_;
     // The window whose edge band the last press passed to the agent, until
     // that press's release; then the wait for the window to settle.
     std::optional<PiPWindow> resizing_;

@@ -10,14 +10,11 @@ namespace floatmere {
 namespace {
 
 constexpr double kReattachInterval = 1.0;
-constexpr double kOwnMoveQuietTime = 0.4;
 constexpr double kQuietGap = 1.5;
 constexpr double kPlacingTime = 1.6;
 constexpr double kMaximumWidthFactor = 0.55;
 constexpr double kMaximumWidthWithoutScreen = 1056;
 constexpr double kClosingFactor = 1.6;
-
-constexpr const char* kObservedNotifications[] = {"AXWindowCreated", "AXWindowMoved", "AXWindowResized"};
 
 // A remembered size at the end of the opening's log lines.
 std::string sizeText(const std::optional<Rect>& sized) {
@@ -26,18 +23,19 @@ std::string sizeText(const std::optional<Rect>& sized) {
 
 }  // namespace
 
-OpenWatcher::OpenWatcher(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
+OpenWatcher::OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PiPGlide& glide,
                          Placement& placement, Log& log)
     : clock_(platform.clock),
       workspace_(platform.workspace),
-      accessibility_(platform.accessibility),
       events_(platform.events),
       screens_(platform.screens),
-      lookup_(lookup),
-      activity_(activity),
+      windows_(windows),
+      holder_(holder),
       glide_(glide),
       placement_(placement),
-      log_(log) {}
+      log_(log),
+      notices_(
+          windows.onNotice([this](AgentNotice notice, const AXElementRef& window) { notification(notice, window); })) {}
 
 OpenWatcher::~OpenWatcher() {
     if (timer_) timer_->invalidate();
@@ -61,20 +59,11 @@ void OpenWatcher::start() {
 }
 
 void OpenWatcher::attach(bool placeExisting) {
-    const auto pid = lookup_.pipAgentPID();
-    if (!pid || *pid == observedPID_) return;
-    const auto application = accessibility_.applicationElement(*pid);
-    if (placeExisting) placeWindows(*pid, application);
-
-    AXError status = AXError::failure;
-    auto created = accessibility_.createObserver(*pid, &OpenWatcher::observerCallback, status);
+    const auto pid = windows_.pipAgentPID();
+    if (!pid || *pid == windows_.observedPID()) return;
+    if (placeExisting) placeWindows(*pid);
     // Silent: the timer tries again within a second.
-    if (status != AXError::success || !created) return;
-    for (const char* name : kObservedNotifications) created->addNotification(application, name, this);
-    created->addToMainRunLoop();
-
-    observer_ = std::move(created);
-    observedPID_ = *pid;
+    if (!windows_.observe(*pid)) return;
     // From now on the observer reports every new window.
     caughtUp_ = {};
     log_.write("watching PIPAgent (pid " + std::to_string(*pid) + ") for new PiP windows");
@@ -83,42 +72,33 @@ void OpenWatcher::attach(bool placeExisting) {
 // While the observer cannot be made, each attempt reads the windows again: a
 // window that opened meanwhile, with nobody watching, is placed by the next
 // one, and a window already placed is never moved a second time.
-void OpenWatcher::placeWindows(std::int32_t pid, const AXElementRef& application) {
+void OpenWatcher::placeWindows(std::int32_t pid) {
     if (caughtUp_.pid != pid) caughtUp_ = {pid, {}};
-    const auto windows = accessibility_.copyAttributeValue(application, "AXWindows");
-    if (windows.status != AXError::success || !windows.value) return;
-    const auto* list = windows.value->elementList();
+    const auto list = windows_.announcedWindows(pid);
     if (!list) return;
     for (const auto& window : *list) {
         const bool seen = std::any_of(caughtUp_.windows.begin(), caughtUp_.windows.end(),
                                       [&](const AXElementRef& placed) { return placed->isSameElement(*window); });
-        if (onAgentWindow) onAgentWindow(window, pid);
         if (seen) continue;
         caughtUp_.windows.push_back(window);
         windowCreated(window);
     }
 }
 
-void OpenWatcher::observerCallback(AXObserver&, const AXElementRef& element, const std::string& notification,
-                                   void* context) {
-    static_cast<OpenWatcher*>(context)->notification(notification, element);
-}
-
-void OpenWatcher::notification(const std::string& name, const AXElementRef& element) {
-    if (onAgentWindow) onAgentWindow(element, observedPID_);
+void OpenWatcher::notification(AgentNotice notice, const AXElementRef& element) {
     const double now = clock_.now();
     // While a window is being placed, and right after our own moves, the
     // agent's notifications are echoes of what we did.
-    const bool ownMove = now - activity_.lastOwnMove() < kOwnMoveQuietTime;
+    const bool ownMove = windows_.isOwnMoveEcho(now);
     // The user moving or resizing a window through the agent may leave it
     // mostly off screen: it is looked at once they let go. Floatmere resizes
     // only in glides, which never run under the user's hand, so a resize
     // with the button down is the user's (or costs one look too many). A
     // resize from the edge with free dragging on is the drag controller's
     // to follow.
-    if (events_.leftButtonDown() && !activity_.buttonOnWindow() &&
-        (name == "AXWindowResized" || (name == "AXWindowMoved" && !ownMove)))
-        activity_.askToLookAgain();
+    if (events_.leftButtonDown() && !holder_.buttonOnWindow() &&
+        (notice == AgentNotice::windowResized || (notice == AgentNotice::windowMoved && !ownMove)))
+        holder_.askForRescue();
     if (placing() || ownMove) {
         lastEvent_ = now;
         return;
@@ -126,14 +106,14 @@ void OpenWatcher::notification(const std::string& name, const AXElementRef& elem
     // A move or resize after a quiet spell is how some new windows show up,
     // unless the left button is down: then it is the user moving or resizing
     // a window through the agent.
-    if (name == "AXWindowCreated" || (now - lastEvent_ > kQuietGap && !events_.leftButtonDown()))
+    if (notice == AgentNotice::windowCreated || (now - lastEvent_ > kQuietGap && !events_.leftButtonDown()))
         windowCreated(element);
     lastEvent_ = now;
 }
 
 void OpenWatcher::windowCreated(const AXElementRef& element) {
-    const auto frame = lookup_.axFrame(element);
-    if (!frame || frame->width() <= PiPLookup::kMinimumWidth) return;
+    const auto frame = windows_.axFrame(element);
+    if (!frame || frame->width() <= PiPWindow::kMinimumWidth) return;
 
     const auto mainScreen = screens_.mainScreen();
     const double maximumWidth =
@@ -168,7 +148,7 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
 
 void OpenWatcher::animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft,
                                  const std::optional<Rect>& sized) {
-    const auto agent = lookup_.pipAgentPID();
+    const auto agent = windows_.pipAgentPID();
     log_.write("opening: final " + LogFormat::rect(final) + ", target " +
                LogFormat::point(sized ? sized->origin : target) + ", soft " + LogFormat::boolean(soft) +
                sizeText(sized));

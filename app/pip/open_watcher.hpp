@@ -4,8 +4,7 @@
 // animation.
 //
 // Owned through a shared_ptr for the whole run: the launch subscription and
-// the re-attach timer hold it weakly, and the accessibility observer gets it
-// as a plain context pointer.
+// the re-attach timer hold it weakly.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,18 +14,18 @@
 
 #include "app/core/log.hpp"
 #include "app/core/platform.hpp"
-#include "app/pip/pip_activity.hpp"
+#include "app/pip/agent_windows.hpp"
 #include "app/pip/pip_glide.hpp"
-#include "app/pip/pip_lookup.hpp"
+#include "app/pip/pip_holder.hpp"
 #include "app/placement/placement.hpp"
 
 namespace floatmere {
 
 class OpenWatcher : public std::enable_shared_from_this<OpenWatcher> {
 public:
-    OpenWatcher(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
+    OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PiPGlide& glide,
                 Placement& placement, Log& log);
-    // Stops the timer; releasing the observer takes it off the run loop.
+    // Stops the timer.
     ~OpenWatcher();
     OpenWatcher(const OpenWatcher&) = delete;
     OpenWatcher& operator=(const OpenWatcher&) = delete;
@@ -39,7 +38,7 @@ public:
     // first treated as newly opened.
     void attach(bool placeExisting);
     // One window notification of the agent.
-    void notification(const std::string& name, const AXElementRef& element);
+    void notification(AgentNotice notice, const AXElementRef& element);
     // One window that may be a newly opened PiP window.
     void windowCreated(const AXElementRef& element);
     // Glides a newly opened window from where it is shown to `target` (its
@@ -49,11 +48,7 @@ public:
     void animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft,
                         const std::optional<Rect>& sized = std::nullopt);
 
-    // Told of every window of the agent that a notification or an attach
-    // names, with the agent's process id.
-    std::function<void(const AXElementRef& window, std::int32_t pid)> onAgentWindow;
-
-    std::int32_t observedPID() const { return observedPID_; }
+    std::int32_t observedPID() const { return windows_.observedPID(); }
     double lastEvent() const { return lastEvent_; }
     // For a while after a window was accepted, the agent's notifications are
     // echoes of its opening and of the glide.
@@ -61,24 +56,19 @@ public:
     std::optional<Size> pipSize() const { return pipSize_; }
 
 private:
-    static void observerCallback(AXObserver& observer, const AXElementRef& element, const std::string& notification,
-                                 void* context);
     // Treats the agent's windows as newly opened, except those already placed.
-    void placeWindows(std::int32_t pid, const AXElementRef& application);
+    void placeWindows(std::int32_t pid);
 
     Clock& clock_;
     Workspace& workspace_;
-    Accessibility& accessibility_;
     const Events& events_;
     const Screens& screens_;
-    PiPLookup& lookup_;
-    PiPActivity& activity_;
+    AgentWindows& windows_;
+    PiPHolder& holder_;
     PiPGlide& glide_;
     Placement& placement_;
     Log& log_;
 
-    std::unique_ptr<AXObserver> observer_;
-    std::int32_t observedPID_ = 0;
     // Until the observer is attached to an agent process, the windows of
     // that process already treated as new: a retry places only the others.
     struct CaughtUp {
@@ -89,6 +79,7 @@ private:
     double lastEvent_ = kDistantPast;
     double placingUntil_ = kDistantPast;
     std::optional<Size> pipSize_;
+    Subscription notices_;
     Subscription launches_;
 };
 

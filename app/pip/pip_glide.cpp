@@ -76,8 +76,8 @@ struct PiPGlide::Motion {
     bool landed = false;
 };
 
-PiPGlide::PiPGlide(Clock& clock, WindowServer& windowServer, PiPLookup& lookup, PiPActivity& activity)
-    : clock_(clock), windowServer_(windowServer), lookup_(lookup), activity_(activity) {}
+PiPGlide::PiPGlide(Clock& clock, WindowServer& windowServer, AgentWindows& windows, PiPHolder& holder)
+    : clock_(clock), windowServer_(windowServer), windows_(windows), holder_(holder) {}
 
 PiPGlide::~PiPGlide() {
     if (current_) current_->timer->invalidate();
@@ -87,8 +87,8 @@ PiPGlide::Phase PiPGlide::phase() const { return current_ ? current_->phase : Ph
 
 void PiPGlide::start(Request request) {
     stop();
-    if (activity_.userHolds()) {
-        activity_.askToLookAgain();
+    if (holder_.userHolds()) {
+        holder_.askForRescue();
         if (request.ended) request.ended(Outcome::stopped, 0, std::nullopt);
         return;
     }
@@ -96,8 +96,7 @@ void PiPGlide::start(Request request) {
     auto motion = std::make_shared<Motion>(std::move(request), resizing);
     motion->startTime = clock_.now();
     current_ = motion;
-    activity_.setGliding(true);
-    activity_.setOpening(motion->request.opening);
+    holder_.glideStarted(motion->request.opening);
     // The block holds the motion; the engine outlives every timer it starts
     // (its destructor invalidates the last one).
     motion->timer = clock_.scheduleRepeating(kTickInterval, [this, weak = std::weak_ptr<Motion>(motion)](Timer&) {
@@ -113,27 +112,21 @@ void PiPGlide::end(Motion& m, Outcome outcome, const std::optional<Rect>& placed
     m.timer->invalidate();
     const auto keep = current_;  // the motion lives through its end's report
     current_ = nullptr;
-    activity_.setGliding(false);
-    activity_.setOpening(false);
+    holder_.glideEnded();
     if (m.request.ended) m.request.ended(outcome, m.ticks, placed);
 }
 
-bool PiPGlide::keepsItsSize(const AXElementRef& window) const {
-    return sizes_ && !sizes_->takes && sizes_->window->isSameElement(*window);
-}
-
 bool PiPGlide::takesSizes(const Request& request) {
-    if (!sizes_ || !sizes_->window->isSameElement(*request.element)) {
-        sizes_ = SizeAnswer{request.element, lookup_.sizeSettable(request.element)};
-        if (!sizes_->takes && request.sizeRefused) request.sizeRefused(request.sized->size, request.frame.size);
-    }
-    return sizes_->takes;
+    const auto answer = windows_.takesSizes(request.element);
+    if (answer.asked && !answer.takes && request.sizeRefused)
+        request.sizeRefused(request.sized->size, request.frame.size);
+    return answer.takes;
 }
 
 bool PiPGlide::resizeStep(Motion& m, Size size, Size current) {
-    if (size == current || lookup_.resizeWindow(m.request.element, size, clock_.now())) return true;
+    if (size == current || windows_.resizeWindow(m.request.element, size, clock_.now())) return true;
     // Never fought: one refusal is the agent's answer for this window.
-    sizes_ = SizeAnswer{m.request.element, false};
+    windows_.sizeRefused(m.request.element);
     m.keepSize(current);
     if (m.request.sizeRefused) m.request.sizeRefused(m.request.sized->size, current);
     return false;
@@ -142,22 +135,22 @@ bool PiPGlide::resizeStep(Motion& m, Size size, Size current) {
 void PiPGlide::tick(Motion& m) {
     ++m.ticks;
     // The user's hand stops it where the window is, before anything is asked.
-    if (activity_.userHolds()) {
-        activity_.askToLookAgain();
+    if (holder_.userHolds()) {
+        holder_.askForRescue();
         return end(m, Outcome::stopped);
     }
     if (m.landed) {
         // What the window became: the agent may keep its own aspect ratio or limits.
-        return end(m, Outcome::arrived, lookup_.axFrame(m.request.element));
+        return end(m, Outcome::arrived, windows_.axFrame(m.request.element).value);
     }
 
     // Only the width tells whether the window is still the one to glide: one read.
-    const auto size = lookup_.axSize(m.request.element);
+    const auto size = windows_.axSize(m.request.element);
     if (!size || !m.sameWindow(size->width)) return end(m, Outcome::lost);
 
     if (m.phase == Phase::waitingToBeShown) {
         const auto windows = m.request.agent ? windowServer_.onScreenWindows() : std::nullopt;
-        const auto shown = windows ? PiPLookup::largestShown(*windows, *m.request.agent) : std::nullopt;
+        const auto shown = windows ? AgentWindows::largestShown(*windows, *m.request.agent) : std::nullopt;
         if (!shown) {
             if (m.ticks < kShowPatience) return;
             return end(m, Outcome::notShown);
@@ -183,23 +176,23 @@ void PiPGlide::tick(Motion& m) {
             const Size step = Easing::size(m.request.frame.size, to.size, elapsed, m.request.soft);
             if (resizeStep(m, step, *size)) {
                 const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
-                lookup_.moveWindow(m.request.element, c - Point{step.width / 2, step.height / 2}, clock_.now());
+                windows_.moveWindow(m.request.element, c - Point{step.width / 2, step.height / 2}, clock_.now());
                 return;
             }
         } else if (resizeStep(m, to.size, *size)) {
-            lookup_.moveWindow(m.request.element, to.origin, clock_.now());
+            windows_.moveWindow(m.request.element, to.origin, clock_.now());
             m.landed = true;
             return;
         }
         // Refused: this tick goes on with the position alone.
     }
     const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
-    lookup_.moveWindow(m.request.element, c - m.half, clock_.now());
+    windows_.moveWindow(m.request.element, c - m.half, clock_.now());
     if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) return;
 
-    lookup_.moveWindow(m.request.element, m.request.target, clock_.now());
+    windows_.moveWindow(m.request.element, m.request.target, clock_.now());
     // Where it went, with the size this tick read.
-    const auto placed = lookup_.axPosition(m.request.element);
+    const auto placed = windows_.axPosition(m.request.element);
     end(m, Outcome::arrived, placed ? std::optional<Rect>(Rect(*placed, *size)) : std::nullopt);
 }
 

@@ -27,8 +27,8 @@
 #include <optional>
 
 #include "app/core/platform.hpp"
-#include "app/pip/pip_activity.hpp"
-#include "app/pip/pip_lookup.hpp"
+#include "app/pip/agent_windows.hpp"
+#include "app/pip/pip_holder.hpp"
 
 namespace floatmere {
 
@@ -71,7 +71,7 @@ public:
         std::function<void(Outcome outcome, int ticks, const std::optional<Rect>& placed)> ended;
     };
 
-    PiPGlide(Clock& clock, WindowServer& windowServer, PiPLookup& lookup, PiPActivity& activity);
+    PiPGlide(Clock& clock, WindowServer& windowServer, AgentWindows& windows, PiPHolder& holder);
     // Stops the glide under way; its end is not told.
     ~PiPGlide();
     PiPGlide(const PiPGlide&) = delete;
@@ -83,30 +83,21 @@ public:
     // Stops the glide under way where the window is.
     void stop();
     Phase phase() const;
-    // Whether the agent has refused this window a size: its glides keep
-    // its size.
-    bool keepsItsSize(const AXElementRef& window) const;
 
 private:
     struct Motion;
     void tick(Motion& motion);
     void end(Motion& motion, Outcome outcome, const std::optional<Rect>& placed = std::nullopt);
-    // Whether the window takes sizes: asked once per window.
+    // Whether the window takes sizes; a refusal is told the first time.
     bool takesSizes(const Request& request);
     // One size step of a resizing glide; false when the agent refused it.
     bool resizeStep(Motion& motion, Size size, Size current);
 
     Clock& clock_;
     WindowServer& windowServer_;
-    PiPLookup& lookup_;
-    PiPActivity& activity_;
+    AgentWindows& windows_;
+    PiPHolder& holder_;
     std::shared_ptr<Motion> current_;
-    // The last window asked whether it takes sizes, and the answer.
-    struct SizeAnswer {
-        AXElementRef window;
-        bool takes = true;
-    };
-    std::optional<SizeAnswer> sizes_;
 };
 
 }  // namespace floatmere

@@ -30,15 +30,15 @@ std::string sizeText(const std::optional<Rect>& sized) {
 
 }  // namespace
 
-PiPRelocator::PiPRelocator(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
-                           Placement& placement, Log& log)
+PiPRelocator::PiPRelocator(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PiPGlide& glide,
+                           PermissionGate& permission, Placement& placement, Log& log)
     : clock_(platform.clock),
       screens_(platform.screens),
       events_(platform.events),
-      accessibility_(platform.accessibility),
-      lookup_(lookup),
-      activity_(activity),
+      windows_(windows),
+      holder_(holder),
       glide_(glide),
+      permission_(permission),
       placement_(placement),
       log_(log) {}
 
@@ -49,9 +49,9 @@ void PiPRelocator::start() {
     });
     // A glide the user's press stopped never resumes, but a window it left
     // mostly off screen is brought back once they let go.
-    activity_.setWhenFree([weak = weak_from_this()] {
+    rescuesAsked_ = holder_.onRescue([weak = weak_from_this()] {
         const auto self = weak.lock();
-        if (!self || !self->activity_.takeLookAgain()) return;
+        if (!self) return;
         self->rescues_ = 0;
         self->clock_.post([weak] {
             if (const auto self = weak.lock()) self->judge(false, self->change_);
@@ -59,7 +59,8 @@ void PiPRelocator::start() {
     });
 }
 
-void PiPRelocator::canAct(const std::vector<Rect>& agentWindows) {
+void PiPRelocator::canAct() {
+    const auto& agentWindows = windows_.shownAtStart();
     const auto visible = PlacementGeometry::visibleFrames(screens_.screens());
     if (std::any_of(agentWindows.begin(), agentWindows.end(),
                     [&](const Rect& frame) { return PlacementGeometry::mostlyOff(frame, visible); }))
@@ -74,16 +75,27 @@ void PiPRelocator::judgeLater(double delay, bool afterChange, int change) {
     });
 }
 
+void PiPRelocator::judgeWhenPermitted(bool afterChange, int change) {
+    // A judgement for an earlier change is moot; one after this change
+    // covers a rescue.
+    waitingAfterChange_ = afterChange || (change == waitingChange_ && waitingAfterChange_);
+    waitingChange_ = change;
+    permitted_ = permission_.whenGranted([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->judge(self->waitingAfterChange_, self->waitingChange_);
+        return true;
+    });
+}
+
 void PiPRelocator::judge(bool afterChange, int change) {
     // A later notice starts the wait again, and judges everything then.
     if (change != change_) return;
     // The user's hand, or the opening, ends first; then the windows are
     // looked at where they are.
-    if (activity_.placingOrHeld() || events_.leftButtonDown() || (!afterChange && activity_.gliding()))
+    if (holder_.placingOrHeld() || events_.leftButtonDown() || (!afterChange && holder_.gliding()))
         return judgeLater(kSettleTime, afterChange, change);
     // Nothing can be read or moved without the permission: the change waits
     // for it, and the setup last judged stays the one to compare with.
-    if (!accessibility_.isProcessTrusted()) return judgeLater(kPermissionRecheck, afterChange, change);
+    if (!permission_.granted()) return judgeWhenPermitted(afterChange, change);
     const auto screens = screens_.screens();
     const std::string setup = DisplaySetup::key(screens);
     const bool setupChanged = afterChange && setup != knownSetup_;
@@ -93,7 +105,7 @@ void PiPRelocator::judge(bool afterChange, int change) {
 }
 
 void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange, bool setupChanged) {
-    const auto windows = lookup_.openPiPWindows();
+    const auto windows = windows_.openPiPWindows();
     const auto visible = PlacementGeometry::visibleFrames(screens);
     if (windows.empty() || visible.empty()) return;
 
@@ -103,7 +115,7 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
     if (setupChanged) {
         if (const auto kept = placement_.setupTarget(first.frame.size)) {
             std::optional<Rect> sized;
-            if (!glide_.keepsItsSize(first.element)) sized = placement_.setupSizedTarget(first.frame.size);
+            if (!windows_.keepsItsSize(first.element)) sized = placement_.setupSizedTarget(first.frame.size);
             if (!alreadyThere(first.frame, *kept, sized)) {
                 log_.write("displays changed, PiP at " + LogFormat::rect(first.frame) +
                            " glides to its place for this display setup, target " +
@@ -131,7 +143,7 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
 
 void PiPRelocator::bringHere() {
     rescues_ = 0;
-    const auto window = lookup_.openPiPWindow();
+    const auto window = windows_.openPiPWindow();
     const auto screens = screens_.screens();
     if (!window || screens.empty()) return;
     const auto full = PlacementGeometry::fullFrames(screens);
@@ -141,7 +153,7 @@ void PiPRelocator::bringHere() {
     const auto from = PlacementGeometry::frameOf(window->frame, visible);
     const Point target = PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to]);
     std::optional<Rect> sized;
-    const auto kept = glide_.keepsItsSize(window->element) ? std::nullopt : placement_.setupSize();
+    const auto kept = windows_.keepsItsSize(window->element) ? std::nullopt : placement_.setupSize();
     if (kept) {
         const Size size =
             PlacementGeometry::fittedSize(kept->width, window->frame.size, visible[*to], Placement::kMinimumSizedWidth);

@@ -13,18 +13,19 @@
 // The same rescue runs once the user lets go of a window whose glide their
 // press stopped, and at launch for a window found off screen.
 //
-// Owned through a shared_ptr: the delayed checks and the glide's report
-// hold it weakly.
+// Owned through a shared_ptr: the delayed checks, the glide's report and
+// the wait for the permission hold it weakly.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/core/log.hpp"
+#include "app/core/permission_gate.hpp"
 #include "app/core/platform.hpp"
-#include "app/pip/pip_activity.hpp"
+#include "app/pip/agent_windows.hpp"
 #include "app/pip/pip_glide.hpp"
-#include "app/pip/pip_lookup.hpp"
+#include "app/pip/pip_holder.hpp"
 #include "app/placement/placement.hpp"
 
 namespace floatmere {
@@ -34,29 +35,28 @@ public:
     // How long the display setup must stay the same before the window moves.
     static constexpr double kSettleTime = 0.5;
 
-    PiPRelocator(const Platform& platform, PiPLookup& lookup, PiPActivity& activity, PiPGlide& glide,
-                 Placement& placement, Log& log);
+    PiPRelocator(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PiPGlide& glide,
+                 PermissionGate& permission, Placement& placement, Log& log);
     PiPRelocator(const PiPRelocator&) = delete;
     PiPRelocator& operator=(const PiPRelocator&) = delete;
 
-    // How often a judgement that waits for the Accessibility permission asks for it.
-    static constexpr double kPermissionRecheck = 2.0;
     // Glides in a row before the windows are left as they are.
     static constexpr int kMostRescuesInARow = 8;
 
-    // Follows the display changes from the setup as it is now on.
+    // Follows the display changes from the setup as it is now on, and the
+    // rescues asked for.
     void start();
-    // Once the application can act (it runs with the permission): the
-    // agent's windows as the window server shows them. One mostly off every
-    // visible frame is brought back.
-    void canAct(const std::vector<Rect>& agentWindows);
+    // Once the application can act (it runs with the permission): a window
+    // that the window server showed mostly off every visible frame then is
+    // brought back.
+    void canAct();
     // Glides the open PiP window onto the display under the pointer, at the
     // same relative place inside its visible frame (at the size kept for
     // this display setup, if there is one), and remembers it there as a drag
     // would.
     void bringHere();
     // Whether there is an open PiP window to bring.
-    bool hasWindow() const { return lookup_.openPiPWindow().has_value(); }
+    bool hasWindow() { return windows_.openPiPWindow().has_value(); }
 
 private:
     void screensChanged();
@@ -64,6 +64,9 @@ private:
     // `change` (a later notice makes it moot), else only to rescue.
     void judge(bool afterChange, int change);
     void judgeLater(double delay, bool afterChange, int change);
+    // Judges once the permission is back: after the latest change if any
+    // judgement waiting asked for that.
+    void judgeWhenPermitted(bool afterChange, int change);
     void relocate(const std::vector<Screen>& screens, bool afterChange, bool setupChanged);
     // A glide of the window to `target` at the opening's pace, or to the
     // `sized` frame when there is one; `arrived` is told the frame read back
@@ -77,14 +80,18 @@ private:
     Clock& clock_;
     Screens& screens_;
     const Events& events_;
-    Accessibility& accessibility_;
-    PiPLookup& lookup_;
-    PiPActivity& activity_;
+    AgentWindows& windows_;
+    PiPHolder& holder_;
     PiPGlide& glide_;
+    PermissionGate& permission_;
     Placement& placement_;
     Log& log_;
 
     Subscription changes_;
+    Subscription rescuesAsked_;
+    Subscription permitted_;
+    bool waitingAfterChange_ = false;  // what the wait for the permission judges
+    int waitingChange_ = 0;
     int change_ = 0;          // counts the notices; only the last one's check acts
     int rescues_ = 0;         // glides since a display change or the user's last word
     std::string knownSetup_;  // the setup the window was last checked against

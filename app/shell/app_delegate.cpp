@@ -11,7 +11,6 @@ namespace floatmere {
 
 namespace {
 
-constexpr double kTrustPollInterval = 2.0;
 constexpr const char* kDidShowWelcome = "didShowWelcome";
 
 // Reads a key as the store's boolean getter does: numbers and the texts
@@ -35,36 +34,38 @@ bool storedFlag(const PreferencesDomain& defaults, const char* key) {
 }  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::make(const Platform& platform, std::shared_ptr<Settings> settings,
-                                               PiPActivity& activity) {
-    return std::make_shared<AppDelegate>(Passkey{}, platform, std::move(settings), activity);
+                                               PiPHolder& holder, PermissionGate& permission) {
+    return std::make_shared<AppDelegate>(Passkey{}, platform, std::move(settings), holder, permission);
 }
 
-AppDelegate::AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings, PiPActivity& activity)
+AppDelegate::AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings, PiPHolder& holder,
+                         PermissionGate& permission)
     : platform_(platform),
-      activity_(activity),
+      holder_(holder),
+      permission_(permission),
       log_(platform_.clock, platform_.environment),
-      lookup_(platform_.workspace, platform_.accessibility, activity_, log_),
+      windows_(platform_, holder_, permission_, log_),
       placement_(platform_.preferences.standard(), platform_.screens),
-      glide_(platform_.clock, platform_.windowServer, lookup_, activity_),
-      controller_(platform_, lookup_, activity_, placement_, log_),
-      watcher_(std::make_shared<OpenWatcher>(platform_, lookup_, activity_, glide_, placement_, log_)),
-      relocator_(std::make_shared<PiPRelocator>(platform_, lookup_, activity_, glide_, placement_, log_)),
-      settings_(std::move(settings)) {}
+      glide_(platform_.clock, platform_.windowServer, windows_, holder_),
+      controller_(platform_, windows_, holder_, permission_, placement_, log_),
+      watcher_(std::make_shared<OpenWatcher>(platform_, windows_, holder_, glide_, placement_, log_)),
+      relocator_(std::make_shared<PiPRelocator>(platform_, windows_, holder_, glide_, permission_, placement_, log_)),
+      settings_(std::move(settings)),
+      menu_(platform_.application, permission_, *settings_,
+            StatusMenu::Actions{[this] { showSettings(); }, [this] { relocator_->bringHere(); },
+                                [this] { return relocator_->hasWindow(); }}) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
-    Accessibility& accessibility = platform_.accessibility;
-    log_.write(std::string("launched, Accessibility trusted: ") +
-               (accessibility.isProcessTrusted() ? "true" : "false"));
+    log_.write(std::string("launched, Accessibility trusted: ") + (permission_.granted() ? "true" : "false"));
 
-    item_ = platform_.application.statusItem(kSquareStatusItemLength);
-    if (item_ && item_->hasButton()) item_->setButtonImage("pip", "Safari Floatmere");
+    menu_.install();
 
     settings_->onChange = [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->apply();
     };
     apply();
 
-    const bool trustedAtLaunch = accessibility.isProcessTrustedWithPrompt();
+    const bool trustedAtLaunch = permission_.grantedWithPrompt();
 
     PreferencesDomain& defaults = platform_.preferences.standard();
     if (!storedFlag(defaults, kDidShowWelcome)) {
@@ -78,78 +79,44 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (!active) return;
         if (auto self = weak.lock()) {
             self->settings_->refreshExtensionState();
-            self->settings_->setAccessibilityOK(self->platform_.accessibility.isProcessTrusted());
+            self->settings_->setAccessibilityOK(self->permission_.granted());
         }
     }));
 
     relocator_->start();
-    // The windows the agent announces are the ones a press may be withheld on.
-    watcher_->onAgentWindow = [weak = weak_from_this()](const AXElementRef& window, std::int32_t pid) {
-        if (auto self = weak.lock()) self->controller_.agentWindowSeen(window, pid);
-    };
-
-    if (trustedAtLaunch && controller_.start()) {
-        watcher_->start();
-        relocator_->canAct(controller_.agentWindowsAtStart());
-        return;
-    }
+    if (trustedAtLaunch && startWorking()) return;
     showSettings();
-    scheduleTrustPoll();
+    // The tap cannot exist without the permission: no attempt until then.
+    permissionWait_ = permission_.whenGranted([this] {
+        if (!startWorking()) return false;
+        settings_->setAccessibilityOK(true);
+        apply();
+        return true;
+    });
 }
 
-void AppDelegate::scheduleTrustPoll() {
-    // The run loop keeps the timer; it stops itself once everything runs.
-    platform_.clock.scheduleRepeating(kTrustPollInterval, [weak = weak_from_this()](Timer& timer) {
-        auto self = weak.lock();
-        if (!self) {
-            // Nobody left to start: polling on would do nothing forever.
-            timer.invalidate();
-            return;
-        }
-        // The tap cannot exist without the permission: no attempt until then.
-        if (!self->platform_.accessibility.isProcessTrusted() || !self->controller_.start()) return;
-        timer.invalidate();
-        self->watcher_->start();
-        self->relocator_->canAct(self->controller_.agentWindowsAtStart());
-        self->settings_->setAccessibilityOK(true);
-        self->apply();
-    });
+bool AppDelegate::startWorking() {
+    if (!controller_.start()) return false;
+    windows_.start();
+    watcher_->start();
+    relocator_->canAct();
+    return true;
 }
 
 void AppDelegate::apply() {
     controller_.enabled = settings_->freeDragging();
-    if (!item_) return;
-    item_->setVisible(settings_->showMenuBarIcon());
-    // The icon is dimmed while free dragging is off.
-    if (item_->hasButton()) item_->setButtonAppearsDisabled(!settings_->freeDragging());
-    rebuildMenu();
+    menu_.apply();
 }
-
-void AppDelegate::toggleEnabled() { settings_->setFreeDragging(!settings_->freeDragging()); }
 
 bool AppDelegate::applicationShouldHandleReopen(bool) {
     showSettings();
     return true;
 }
 
-void AppDelegate::performAction(const std::string& selector) {
-    if (selector == "showSettings")
-        showSettings();
-    else if (selector == "toggleEnabled")
-        toggleEnabled();
-    else if (selector == "bringPiPHere")
-        relocator_->bringHere();
-}
-
-bool AppDelegate::validateAction(const std::string& selector) {
-    if (selector != "bringPiPHere") return true;
-    return platform_.accessibility.isProcessTrusted() && relocator_->hasWindow();
-}
-
 void AppDelegate::showSettings() {
     // Fresh status flags before the window is shown; the extension's state
     // arrives later and redraws the card.
-    settings_->setAccessibilityOK(platform_.accessibility.isProcessTrusted());
+    settings_->setAccessibilityOK(permission_.granted());
     settings_->refreshExtensionState();
 
     Application& application = platform_.application;
@@ -166,53 +133,6 @@ void AppDelegate::showSettings() {
     }
     application.activateIgnoringOtherApps();
     settingsWindow_->makeKeyAndOrderFront();
-}
-
-void AppDelegate::rebuildMenu() {
-    if (!item_) return;
-    Menu menu;
-
-    // The status line follows the permission as it is now, not the model.
-    MenuItem status;
-    status.target = this;
-    if (platform_.accessibility.isProcessTrusted()) {
-        status.title = "Safari Floatmere is active";
-    } else {
-        status.title = "Accessibility permission needed…";
-        status.action = "showSettings";
-    }
-    menu.items.push_back(status);
-    menu.items.push_back(MenuItem::separatorItem());
-
-    MenuItem freeDragging;
-    freeDragging.title = "Free Dragging";
-    freeDragging.action = "toggleEnabled";
-    freeDragging.target = this;
-    freeDragging.on = settings_->freeDragging();
-    menu.items.push_back(freeDragging);
-
-    MenuItem bringHere;
-    bringHere.title = "Bring PiP Here";
-    bringHere.action = "bringPiPHere";
-    bringHere.target = this;
-    menu.items.push_back(bringHere);
-
-    MenuItem settingsItem;
-    settingsItem.title = "Settings…";
-    settingsItem.action = "showSettings";
-    settingsItem.keyEquivalent = ",";
-    settingsItem.target = this;
-    menu.items.push_back(settingsItem);
-    menu.items.push_back(MenuItem::separatorItem());
-
-    // No target: the action goes up the responder chain to the application.
-    MenuItem quit;
-    quit.title = "Quit Safari Floatmere";
-    quit.action = "terminate:";
-    quit.keyEquivalent = "q";
-    menu.items.push_back(quit);
-
-    item_->setMenu(std::move(menu));
 }
 
 }  // namespace floatmere

@@ -1,6 +1,7 @@
 #include "app/shell/entry_point.hpp"
 
-#include "app/pip/pip_activity.hpp"
+#include "app/core/permission_gate.hpp"
+#include "app/pip/pip_holder.hpp"
 #include "app/settings/settings.hpp"
 #include "app/shell/app_delegate.hpp"
 
@@ -9,11 +10,12 @@ namespace floatmere {
 int runFloatmere(const Platform& platform) {
     // A process starts with nothing of an earlier run: the settings model
     // reads what is stored, and no PiP window has been moved or held yet.
-    PiPActivity activity;
+    PiPHolder holder;
+    PermissionGate permission(platform.clock, platform.accessibility);
     const auto settings = Settings::make(platform);
 
     Application& application = platform.application;
-    const auto delegate = AppDelegate::make(platform, settings, activity);
+    const auto delegate = AppDelegate::make(platform, settings, holder, permission);
     application.setDelegate(delegate.get());
     application.setActivationPolicy(ActivationPolicy::accessory);
     application.run();

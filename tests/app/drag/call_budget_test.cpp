@@ -35,7 +35,7 @@ protected:
         launch();
     }
     void launch() {
-        delegate = AppDelegate::make(platform, Settings::make(platform), activity);
+        delegate = AppDelegate::make(platform, Settings::make(platform), holder, permission);
         desktop.application.setDelegate(delegate.get());
         delegate->applicationDidFinishLaunching();
         desktop.clock.runDue();
@@ -46,7 +46,7 @@ protected:
         desktop.applicationEnded();
         desktop.application.setDelegate(nullptr);
         delegate.reset();
-        activity = PiPActivity{};
+        holder = PiPHolder{};
         launch();
     }
     // Every glide ends (a glide still waiting holds the watcher) before the
@@ -87,7 +87,8 @@ protected:
     test::TempHome home;
     sim::SimDesktop desktop{home.str()};
     Platform platform = desktop.platform();
-    PiPActivity activity;
+    PiPHolder holder;
+    PermissionGate permission{platform.clock, platform.accessibility};
     std::shared_ptr<AppDelegate> delegate;
 };
 
@@ -428,7 +429,7 @@ TEST_P(WindowNumbersTest, TheFirstPressOnADisplayPluggedInAfterLaunchAsksNobody)
 // restarted agent.
 class UnannouncedWindowTest : public test::DragFixture {
 protected:
-    UnannouncedWindowTest() { EXPECT_TRUE(controller.start()); }
+    UnannouncedWindowTest() { EXPECT_TRUE(start()); }
 };
 
 TEST_F(UnannouncedWindowTest, ARestartedAgentsWindowIsFoundByAskingTheRegistryAndTheAgent) {

@@ -30,8 +30,8 @@ const DragController::Dragging* dragging(const DragController& c) {
 using ControllerTest = DragFixture;
 
 TEST_F(ControllerTest, StartInstallsAnEnabledTapOnceAndLogsOnce) {
-    EXPECT_TRUE(controller.start());
-    EXPECT_TRUE(controller.start());
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(start());
     EXPECT_TRUE(controller.hasTap());
     EXPECT_TRUE(desktop.events.hasTap());
     EXPECT_TRUE(desktop.events.tapEnabled());
@@ -40,14 +40,14 @@ TEST_F(ControllerTest, StartInstallsAnEnabledTapOnceAndLogsOnce) {
 
 TEST_F(ControllerTest, StartWithoutThePermissionFailsAndSaysWhy) {
     desktop.accessibility.trusted = false;
-    EXPECT_FALSE(controller.start());
+    EXPECT_FALSE(start());
     EXPECT_FALSE(controller.hasTap());
     EXPECT_FALSE(desktop.events.hasTap());
     EXPECT_EQ(logMessages(),
               std::vector<std::string>{"could not create event tap (Accessibility permission missing?)"});
     // The owner's permission poll calls again once it is granted.
     desktop.accessibility.trusted = true;
-    EXPECT_TRUE(controller.start());
+    EXPECT_TRUE(start());
     EXPECT_EQ(logMessages().back(), "event tap active");
 }
 
@@ -72,7 +72,7 @@ TEST_F(ControllerTest, PressesAreWithheldOnlyInsideTheEdgeBand) {
         {"outside every window", {50, 50}, false, false},
     };
     for (const auto& c : cases) {
-        DragController fresh(platform, lookup, activity, placement, log);
+        DragController fresh(platform, windows, holder, permission, placement, log);
         const auto linesBefore = logMessages().size();
         auto e = event(down, c.at);
         const bool passed = fresh.handle(down, e) == &e;
@@ -139,7 +139,7 @@ TEST_F(ControllerTest, MovesBelowTheThresholdStayPending) {
 
 TEST_F(ControllerTest, ExactlyFourPointsStartTheDragAndThatEventAlreadyMovesTheWindow) {
     for (Point step : {Point{4, 0}, Point{0, -4}, Point{-4, 0}, Point{0, 4}}) {
-        DragController fresh(platform, lookup, activity, placement, log);
+        DragController fresh(platform, windows, holder, permission, placement, log);
         const Point origin = frame().origin;
         const Point press{origin.x + 160, origin.y + 90};
         auto e = event(down, press);
@@ -153,7 +153,7 @@ TEST_F(ControllerTest, ExactlyFourPointsStartTheDragAndThatEventAlreadyMovesTheW
         EXPECT_EQ(g->grabOffset, (Point{160, 90}));
         // Handed to the writer, which writes once the callback has returned.
         EXPECT_EQ(desktop.accessibility.writes, writes);
-        EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
+        EXPECT_EQ(windows.lastOwnMove(), desktop.clock.now());
         desktop.clock.runDue();
         EXPECT_EQ(frame().origin, origin + step);
         EXPECT_EQ(logMessages().back(), "drag started on PiP window at " + LogFormat::rect(Rect(origin, kFrame.size)));
@@ -168,7 +168,7 @@ TEST_F(ControllerTest, DragFollowsThePointerAndTheReleaseStoresTheCentre) {
     for (Point at : {Point{160, 130}, Point{400, 500}, Point{-20, 10}, Point{1250.5, 60.25}}) {
         desktop.clock.advance(0.02);
         EXPECT_FALSE(passes(dragged, at));
-        EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
+        EXPECT_EQ(windows.lastOwnMove(), desktop.clock.now());
         desktop.clock.runDue();
         EXPECT_EQ(frame().origin, at - Point({50, 30}));
     }
@@ -177,7 +177,7 @@ TEST_F(ControllerTest, DragFollowsThePointerAndTheReleaseStoresTheCentre) {
     EXPECT_FALSE(passes(up, {1260, 40}));
     EXPECT_TRUE(isIdle(controller));
     EXPECT_EQ(frame(), Rect(1210, 10, 320, 180));
-    EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
+    EXPECT_EQ(windows.lastOwnMove(), desktop.clock.now());
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{1370.0, 100.0}));
     EXPECT_EQ(logMessages().back(), "drag ended, PiP placed at (1210.0, 10.0, 320.0, 180.0)");
     const auto lines = logMessages();
@@ -206,7 +206,7 @@ TEST_F(ControllerTest, WithinOneRefreshTheLatestPlaceWaitsForTheNextAndTheReleas
     desktop.clock.advanceTo(start + 1.0 / 60);
     EXPECT_EQ(desktop.accessibility.positionWrites, 2);
     EXPECT_EQ(frame().origin, (Point{180, 100}));
-    EXPECT_EQ(activity.lastOwnMove(), start + 1.0 / 60);
+    EXPECT_EQ(windows.lastOwnMove(), start + 1.0 / 60);
     // A refresh with nothing new writes nothing, and the next place goes at once.
     desktop.clock.advanceTo(start + 2.0 / 60 + 0.001);
     EXPECT_EQ(desktop.accessibility.positionWrites, 2);
@@ -231,7 +231,7 @@ TEST_F(ControllerTest, APointValueThatCannotBeMadeSkipsTheWriteButNotTheStamp) {
     EXPECT_FALSE(passes(dragged, {300, 300}));
     EXPECT_NE(dragging(controller), nullptr);
     EXPECT_EQ(frame(), kFrame);
-    EXPECT_EQ(activity.lastOwnMove(), desktop.clock.now());
+    EXPECT_EQ(windows.lastOwnMove(), desktop.clock.now());
     // The release still reads the frame back and stores where the window is.
     EXPECT_FALSE(passes(up, {300, 300}));
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{260.0, 190.0}));
@@ -338,10 +338,11 @@ TEST_F(ControllerTest, AFrameThatCannotBeReadBackSavesNothing) {
         d.accessibility.trusted = true;
         auto p = d.platform();
         Log caseLog(p.clock, p.environment);
-        PiPActivity caseActivity;
-        PiPLookup caseLookup(p.workspace, p.accessibility, caseActivity, caseLog);
+        PiPHolder caseHolder;
+        PermissionGate casePermission(p.clock, p.accessibility);
+        AgentWindows caseWindows(p, caseHolder, casePermission, caseLog);
         Placement casePlacement(p.preferences.standard(), p.screens);
-        DragController c2(p, caseLookup, caseActivity, casePlacement, caseLog);
+        DragController c2(p, caseWindows, caseHolder, casePermission, casePlacement, caseLog);
         const int n = d.agent.open(kFrame, std::nullopt, 0);
         auto press = sim::SimEvent(down, {150, 130}, 0);
         auto move = sim::SimEvent(dragged, {250, 230}, 0);
@@ -384,7 +385,7 @@ TEST_F(ControllerTest, PassingThroughTouchesNeitherAccessibilityNorTheWindowServ
 // --- the system switching the tap off
 
 TEST_F(ControllerTest, TapSwitchedOffWithThePermissionIsReenabledAtOnce) {
-    ASSERT_TRUE(controller.start());
+    ASSERT_TRUE(start());
     ASSERT_FALSE(passes(down, {150, 130}));
     ASSERT_FALSE(passes(dragged, {170, 130}));
     for (EventType reason : {EventType::tapDisabledByTimeout, EventType::tapDisabledByUserInput}) {
@@ -405,7 +406,7 @@ TEST_F(ControllerTest, TapSwitchedOffWithThePermissionIsReenabledAtOnce) {
 }
 
 TEST_F(ControllerTest, TapSwitchedOffWithoutThePermissionStaysOffUntilItReturns) {
-    ASSERT_TRUE(controller.start());
+    ASSERT_TRUE(start());
     ASSERT_FALSE(passes(down, {150, 130}));
     desktop.accessibility.trusted = false;
     desktop.events.disableTaps(EventType::tapDisabledByTimeout);
@@ -438,7 +439,7 @@ TEST_F(ControllerTest, TapSwitchedOffWithoutThePermissionStaysOffUntilItReturns)
 }
 
 TEST_F(ControllerTest, ANoticeWithThePermissionBackEndsTheCheck) {
-    ASSERT_TRUE(controller.start());
+    ASSERT_TRUE(start());
     desktop.accessibility.trusted = false;
     desktop.events.disableTaps(EventType::tapDisabledByUserInput);
     EXPECT_TRUE(passes(EventType::tapDisabledByUserInput, {0, 0}));  // a second notice: one check
@@ -456,7 +457,7 @@ TEST_F(ControllerTest, ANoticeWithThePermissionBackEndsTheCheck) {
 
 TEST_F(ControllerTest, AControllerThatIsGoneLeavesItsTapOff) {
     {
-        DragController scoped(platform, lookup, activity, placement, log);
+        DragController scoped(platform, windows, holder, permission, placement, log);
         ASSERT_TRUE(scoped.start());
     }
     EXPECT_TRUE(desktop.events.hasTap());  // still installed in the run loop
@@ -468,7 +469,7 @@ TEST_F(ControllerTest, AControllerThatIsGoneLeavesItsTapOff) {
 
 TEST_F(ControllerTest, AControllerThatIsGoneChecksThePermissionNoMore) {
     {
-        DragController scoped(platform, lookup, activity, placement, log);
+        DragController scoped(platform, windows, holder, permission, placement, log);
         ASSERT_TRUE(scoped.start());
         desktop.accessibility.trusted = false;
         desktop.events.disableTaps(EventType::tapDisabledByTimeout);

@@ -10,7 +10,6 @@
 
 #include "app/core/log.hpp"
 #include "app/drag/drag_controller.hpp"
-#include "app/pip/pip_lookup.hpp"
 #include "app/placement/placement.hpp"
 #include "platform/sim/sim_desktop.hpp"
 #include "tests/app/drag/geometry_print.hpp"
@@ -51,6 +50,15 @@ protected:
         return result == &e;
     }
 
+    // Starts the tap and, the first time it exists, the agent's windows, as
+    // the application does.
+    bool start() {
+        if (!controller.start()) return false;
+        if (!started) windows.start();
+        started = true;
+        return true;
+    }
+
     Rect frame() const { return desktop.agent.window(window)->frame; }
     std::optional<PlistValue> lastCenter() { return desktop.preferences.standard().object("lastCenter"); }
 
@@ -58,11 +66,13 @@ protected:
     sim::SimDesktop desktop{home.str()};
     Platform platform = desktop.platform();
     Log log{platform.clock, platform.environment};
-    PiPActivity activity;
-    PiPLookup lookup{platform.workspace, platform.accessibility, activity, log};
+    PiPHolder holder;
+    PermissionGate permission{platform.clock, platform.accessibility};
+    AgentWindows windows{platform, holder, permission, log};
     Placement placement{platform.preferences.standard(), platform.screens};
-    DragController controller{platform, lookup, activity, placement, log};
+    DragController controller{platform, windows, holder, permission, placement, log};
     int window = 0;
+    bool started = false;
 };
 
 }  // namespace floatmere::test

@@ -16,7 +16,7 @@ constexpr auto up = EventType::leftMouseUp;
 
 class FreeDragTest : public test::DragFixture {
 protected:
-    FreeDragTest() { EXPECT_TRUE(controller.start()); }
+    FreeDragTest() { EXPECT_TRUE(start()); }
 
     // Press at `from`, drag in steps to `to`, release there, 1/64 s apart.
     void dragGesture(Point from, Point to, int steps) {

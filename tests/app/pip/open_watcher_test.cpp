@@ -35,10 +35,10 @@ TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
 
     // Meanwhile every notification only moves lastEvent.
     const int other = open(Rect(100, 100, 480, 270));
-    for (const char* name : {"AXWindowCreated", "AXWindowMoved", "AXWindowResized"}) {
+    for (const auto notice : {AgentNotice::windowCreated, AgentNotice::windowMoved, AgentNotice::windowResized}) {
         desktop.clock.advance(0.5);
-        watcher->notification(name, element(other));
-        EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << name;
+        watcher->notification(notice, element(other));
+        EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << static_cast<int>(notice);
     }
     EXPECT_EQ(openedLines(), 1u);
 
@@ -46,40 +46,43 @@ TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
     EXPECT_TRUE(watcher->placing());
     desktop.clock.advance(0.02);
     EXPECT_FALSE(watcher->placing());
-    watcher->notification("AXWindowCreated", element(other));
+    watcher->notification(AgentNotice::windowCreated, element(other));
     EXPECT_EQ(openedLines(), 2u);
 }
 
 TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActedOn) {
     const struct {
+        AgentNotice notice;
         const char* name;
         double sinceLastEvent;
         std::optional<double> sinceOwnMove;
         bool actedOn;
     } cases[] = {
-        {"AXWindowMoved", 2.0, 0.3, false},
-        {"AXWindowMoved", 2.0, 0.5, true},
-        {"AXWindowResized", 1.0, std::nullopt, false},
-        {"AXWindowResized", 1.5, std::nullopt, false},  // the quiet gap must be exceeded
-        {"AXWindowResized", 1.6, std::nullopt, true},
-        {"AXWindowMoved", 30.0, std::nullopt, true},
-        {"AXWindowCreated", 0.1, std::nullopt, true},
-        {"AXWindowCreated", 0.1, 0.3, false},
-        {"AXWindowCreated", 0.1, 0.5, true},
+        {AgentNotice::windowMoved, "AXWindowMoved", 2.0, 0.3, false},
+        {AgentNotice::windowMoved, "AXWindowMoved", 2.0, 0.5, true},
+        {AgentNotice::windowResized, "AXWindowResized", 1.0, std::nullopt, false},
+        {AgentNotice::windowResized, "AXWindowResized", 1.5, std::nullopt, false},  // the quiet gap must be exceeded
+        {AgentNotice::windowResized, "AXWindowResized", 1.6, std::nullopt, true},
+        {AgentNotice::windowMoved, "AXWindowMoved", 30.0, std::nullopt, true},
+        {AgentNotice::windowCreated, "AXWindowCreated", 0.1, std::nullopt, true},
+        {AgentNotice::windowCreated, "AXWindowCreated", 0.1, 0.3, false},
+        {AgentNotice::windowCreated, "AXWindowCreated", 0.1, 0.5, true},
     };
     const int window = open(Rect(300, 200, 480, 270));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.sinceLastEvent));
         desktop.clock.advance(2.0);  // past any placing time
         ASSERT_FALSE(watcher->placing());
-        // An echo of an own move sets lastEvent without being acted on.
-        activity.ownMove(desktop.clock.now());
-        watcher->notification("AXWindowMoved", element(window));
+        // Floatmere moves the window where it is: the echo sets lastEvent
+        // without being acted on.
+        windows.moveWindow(element(window), frameOf(window).origin, desktop.clock.now());
+        watcher->notification(AgentNotice::windowMoved, element(window));
         const size_t before = openedLines();
 
         desktop.clock.advance(c.sinceLastEvent);
-        activity.ownMove(c.sinceOwnMove ? desktop.clock.now() - *c.sinceOwnMove : kDistantPast);
-        watcher->notification(c.name, element(window));
+        windows.moveWindow(element(window), frameOf(window).origin,
+                           c.sinceOwnMove ? desktop.clock.now() - *c.sinceOwnMove : kDistantPast);
+        watcher->notification(c.notice, element(window));
         EXPECT_EQ(openedLines(), before + (c.actedOn ? 1 : 0));
         EXPECT_EQ(watcher->lastEvent(), desktop.clock.now());
     }
@@ -88,19 +91,19 @@ TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActed
 TEST_F(OpenWatcherTest, MovesAndResizesWhileTheButtonIsDownAreTheUsers) {
     const int window = open(Rect(300, 200, 480, 270));
     desktop.events.inject(EventType::leftMouseDown, {700, 800});
-    for (const char* name : {"AXWindowMoved", "AXWindowResized"}) {
+    for (const auto notice : {AgentNotice::windowMoved, AgentNotice::windowResized}) {
         desktop.clock.advance(2.0);
-        watcher->notification(name, element(window));
-        EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << name;
+        watcher->notification(notice, element(window));
+        EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << static_cast<int>(notice);
     }
     EXPECT_EQ(openedLines(), 0u);
-    watcher->notification("AXWindowCreated", element(window));
+    watcher->notification(AgentNotice::windowCreated, element(window));
     EXPECT_EQ(openedLines(), 1u);
 }
 
 TEST_F(OpenWatcherTest, TheFirstMoveEverCountsAsANewWindow) {
     const int window = open(Rect(300, 200, 480, 270));
-    watcher->notification("AXWindowMoved", element(window));
+    watcher->notification(AgentNotice::windowMoved, element(window));
     EXPECT_EQ(openedLines(), 1u);
 }
 
@@ -124,7 +127,7 @@ TEST_F(OpenWatcherTest, WindowsTooNarrowOrTooWideAreIgnored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line ? c.line : "silent");
         std::filesystem::remove(log.url());
-        auto fresh = std::make_shared<OpenWatcher>(platform, lookup, activity, glide, placement, log);
+        auto fresh = std::make_shared<OpenWatcher>(platform, windows, holder, glide, placement, log);
         desktop.screens.set(c.screens);
         const int window = open(Rect({100, 100}, c.size));
         fresh->windowCreated(element(window));

@@ -14,7 +14,6 @@
 
 #include "app/core/log.hpp"
 #include "app/pip/open_watcher.hpp"
-#include "app/pip/pip_lookup.hpp"
 #include "app/placement/placement.hpp"
 #include "platform/sim/sim_desktop.hpp"
 #include "tests/support/temp_home.hpp"
@@ -139,12 +138,13 @@ protected:
                       desktop.screens,   desktop.events,           desktop.preferences, desktop.environment,
                       desktop.loginItem, desktop.safariExtensions, desktop.application};
     Log log{desktop.clock, desktop.environment};
-    PiPActivity activity;
-    PiPLookup lookup{desktop.workspace, accessibility, activity, log};
+    PiPHolder holder;
+    PermissionGate permission{desktop.clock, accessibility};
+    AgentWindows windows{platform, holder, permission, log};
     Placement placement{desktop.preferences.standard(), desktop.screens};
-    PiPGlide glide{desktop.clock, windowServer, lookup, activity};
+    PiPGlide glide{desktop.clock, windowServer, windows, holder};
     std::shared_ptr<OpenWatcher> watcher =
-        std::make_shared<OpenWatcher>(platform, lookup, activity, glide, placement, log);
+        std::make_shared<OpenWatcher>(platform, windows, holder, glide, placement, log);
 
     // Whether a glide is under way.
     bool gliding() const { return glide.phase() != PiPGlide::Phase::idle; }

@@ -20,7 +20,7 @@ class AppDelegateTest : public DesktopTest {
 protected:
     void create() {
         settings = Settings::make(platform);
-        delegate = AppDelegate::make(platform, settings, activity);
+        delegate = AppDelegate::make(platform, settings, holder, permission);
         app.setDelegate(delegate.get());
     }
     void launch() {
@@ -206,6 +206,7 @@ TEST_F(AppDelegateTest, MenuItemByItem) {
         launchAgain();
         const auto& items = menu();
         ASSERT_EQ(items.size(), 7u);
+        ASSERT_NE(items[0].target, nullptr);
         const struct {
             bool separator;
             std::string title, action, key;
@@ -227,7 +228,8 @@ TEST_F(AppDelegateTest, MenuItemByItem) {
             EXPECT_EQ(m.title, e.title) << i;
             EXPECT_EQ(m.action, e.action) << i;
             EXPECT_EQ(m.keyEquivalent, e.key) << i;
-            EXPECT_EQ(m.target, e.targeted ? static_cast<ActionTarget*>(delegate.get()) : nullptr) << i;
+            // Every targeted item goes to the one status menu.
+            EXPECT_EQ(m.target, e.targeted ? items[0].target : nullptr) << i;
             EXPECT_EQ(m.on, e.on) << i;
             EXPECT_EQ(sim::SimApplication::isEnabled(m), e.enabled) << i;
         }

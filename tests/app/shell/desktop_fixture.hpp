@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/pip/pip_activity.hpp"
+#include "app/core/permission_gate.hpp"
+#include "app/pip/pip_holder.hpp"
 #include "platform/sim/sim_desktop.hpp"
 
 namespace floatmere::shelltest {
@@ -29,7 +30,8 @@ protected:
     const std::string home = makeTemporaryHome();
     sim::SimDesktop desktop{home};
     Platform platform = desktop.platform();
-    PiPActivity activity;
+    PiPHolder holder;
+    PermissionGate permission{platform.clock, platform.accessibility};
 
     sim::SimPreferencesDomain& prefs() { return desktop.preferences.standardDomain(); }
     std::optional<PlistValue> stored(const std::string& key) { return prefs().object(key); }

@@ -1,0 +1,363 @@
+#include "app/pip/agent_windows.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace floatmere {
+
+namespace {
+
+constexpr const char* kObservedNotifications[] = {"AXWindowCreated", "AXWindowMoved", "AXWindowResized"};
+
+std::optional<AgentNotice> noticeNamed(const std::string& name) {
+    if (name == "AXWindowCreated") return AgentNotice::windowCreated;
+    if (name == "AXWindowMoved") return AgentNotice::windowMoved;
+    if (name == "AXWindowResized") return AgentNotice::windowResized;
+    return std::nullopt;
+}
+
+}  // namespace
+
+AgentWindows::AgentWindows(const Platform& platform, const PiPHolder& holder, const PermissionGate& permission,
+                           Log& log)
+    : clock_(platform.clock),
+      workspace_(platform.workspace),
+      accessibility_(platform.accessibility),
+      windowServer_(platform.windowServer),
+      screens_(platform.screens),
+      holder_(holder),
+      permission_(permission),
+      log_(log) {}
+
+AgentWindows::~AgentWindows() {
+    if (check_) check_->invalidate();
+}
+
+std::optional<Rect> AgentWindows::largestShown(const std::vector<WindowInfo>& windows, std::int32_t owner) {
+    std::optional<Rect> best;
+    for (const auto& w : windows) {
+        if (w.ownerPID != owner || !(w.bounds.width() > PiPWindow::kMinimumWidth)) continue;
+        if (!best || w.bounds.width() * w.bounds.height() > best->width() * best->height()) best = w.bounds;
+    }
+    return best;
+}
+
+void AgentWindows::start() {
+    displays_ = screens_.observeChanges([this] { displaysChanged(); });
+    const auto listed = windowServer_.onScreenWindows();
+    if (!listed) return;
+    const auto pid = pipAgentPID();
+    known_.agentIs(pid);
+    known_.note(*listed, true);
+    for (const auto& w : *listed)
+        if (pid && w.ownerPID == *pid) shownAtStart_.push_back(w.bounds);
+    // Nothing shown: every window of the agent is known, none.
+    if (shownAtStart_.empty()) return known_.noneShown();
+    // Its list completes what is known; each frame read is kept.
+    if (const auto list = windowList(*pid))
+        for (const auto& window : *list) axFrame(window);
+}
+
+// ---------------------------------------------------------------------------
+// Reads
+
+std::optional<std::int32_t> AgentWindows::pipAgentPID() const {
+    const auto apps = workspace_.runningApplications(kPiPAgentBundleIdentifier);
+    if (apps.empty()) return std::nullopt;
+    return apps.front().processIdentifier;
+}
+
+AgentWindows::Read<Rect> AgentWindows::axFrame(const AXElementRef& element) {
+    const auto position = readPosition(element);
+    if (!position) return {std::nullopt, position.status};
+    const auto size = readSize(element);
+    if (!size) return {std::nullopt, size.status};
+    learned(element, position.value, size.value, false);
+    return {Rect(*position, *size)};
+}
+
+AgentWindows::Read<Point> AgentWindows::axPosition(const AXElementRef& element) {
+    auto position = readPosition(element);
+    if (position) learned(element, position.value, std::nullopt, false);
+    return position;
+}
+
+AgentWindows::Read<Size> AgentWindows::axSize(const AXElementRef& element) {
+    auto size = readSize(element);
+    if (size) learned(element, std::nullopt, size.value, false);
+    return size;
+}
+
+// A value of the wrong type leaves that half at zero; it is not a failure.
+AgentWindows::Read<Point> AgentWindows::readPosition(const AXElementRef& element) {
+    const auto position = accessibility_.copyAttributeValue(element, "AXPosition");
+    if (position.status != AXError::success) {
+        known_.unread(element, position.status);
+        return {std::nullopt, position.status};
+    }
+    return {position.value ? position.value->pointValue().value_or(Point{}) : Point{}};
+}
+
+AgentWindows::Read<Size> AgentWindows::readSize(const AXElementRef& element) {
+    const auto size = accessibility_.copyAttributeValue(element, "AXSize");
+    if (size.status != AXError::success) {
+        known_.unread(element, size.status);
+        return {std::nullopt, size.status};
+    }
+    return {size.value ? size.value->sizeValue().value_or(Size{}) : Size{}};
+}
+
+void AgentWindows::learned(const AXElementRef& window, const std::optional<Point>& origin,
+                           const std::optional<Size>& size, bool ownMove) {
+    known_.learned(window, origin, size, ownMove, clock_.now());
+}
+
+std::optional<std::vector<AXElementRef>> AgentWindows::windowList(std::int32_t pid) {
+    const auto windows = accessibility_.copyAttributeValue(accessibility_.applicationElement(pid), "AXWindows");
+    const std::vector<AXElementRef>* list =
+        windows.status == AXError::success && windows.value ? windows.value->elementList() : nullptr;
+    if (!list) return std::nullopt;
+    if (known_.listed(pid, *list)) checkWhenQuiet();
+    return *list;
+}
+
+std::optional<PiPWindow> AgentWindows::pipWindow(Point at) {
+    const auto pid = pipAgentPID();
+    if (!pid) return std::nullopt;
+    return pipWindow(at, *pid);
+}
+
+std::optional<PiPWindow> AgentWindows::pipWindow(Point at, std::int32_t pid) {
+    const auto list = windowList(pid);
+    if (!list) {
+        log_.write("PIPAgent pid " + std::to_string(pid) + ": could not read its windows via Accessibility");
+        return std::nullopt;
+    }
+    for (const auto& window : *list) {
+        const auto frame = axFrame(window);
+        if (!frame || !frame->contains(at)) continue;
+        if (PiPWindow::isPiPFrame(*frame)) return PiPWindow{window, *frame};
+    }
+    return std::nullopt;
+}
+
+std::vector<PiPWindow> AgentWindows::openPiPWindows() {
+    const auto pid = pipAgentPID();
+    const auto list = pid ? windowList(*pid) : std::nullopt;
+    if (!list) return {};
+    std::vector<PiPWindow> open;
+    for (const auto& window : *list) {
+        const auto frame = axFrame(window);
+        if (frame && PiPWindow::isPiPFrame(*frame)) open.push_back(PiPWindow{window, *frame});
+    }
+    return open;
+}
+
+std::optional<PiPWindow> AgentWindows::openPiPWindow() {
+    const auto pid = pipAgentPID();
+    if (!pid) return std::nullopt;
+    const auto list = windowList(*pid);
+    if (!list) return std::nullopt;
+    for (const auto& window : *list) {
+        const auto frame = axFrame(window);
+        if (frame && PiPWindow::isPiPFrame(*frame)) return PiPWindow{window, *frame};
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Floatmere's own moves
+
+std::optional<AXAttributeValue> AgentWindows::stampMove(const AXElementRef& element, Point origin, double now) {
+    lastOwnMove_ = now;
+    auto value = accessibility_.createPointValue(origin);
+    if (value) learned(element, origin, std::nullopt, true);
+    return value;
+}
+
+void AgentWindows::moveWindow(const AXElementRef& element, Point origin, double now) {
+    if (const auto value = stampMove(element, origin, now))
+        accessibility_.setAttributeValue(element, "AXPosition", *value);
+}
+
+void AgentWindows::moveWindowInBackground(const AXElementRef& element, Point origin, double now) {
+    if (const auto value = stampMove(element, origin, now))
+        accessibility_.setAttributeValueInBackground(element, "AXPosition", *value);
+}
+
+void AgentWindows::finishBackgroundMoves() { accessibility_.finishBackgroundWrites(); }
+
+bool AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {
+    lastOwnMove_ = now;
+    const auto value = accessibility_.createSizeValue(size);
+    if (!value || accessibility_.setAttributeValue(element, "AXSize", *value) != AXError::success) return false;
+    learned(element, std::nullopt, size, true);
+    return true;
+}
+
+AgentWindows::SizeAnswer AgentWindows::takesSizes(const AXElementRef& window) {
+    if (sizes_ && sizes_->window->isSameElement(*window)) return {sizes_->takes, false};
+    // When the agent cannot tell, the first write decides.
+    bool settable = false;
+    const bool takes = accessibility_.isAttributeSettable(window, "AXSize", settable) != AXError::success || settable;
+    sizes_ = Sizes{window, takes};
+    return {takes, true};
+}
+
+void AgentWindows::sizeRefused(const AXElementRef& window) { sizes_ = Sizes{window, false}; }
+
+bool AgentWindows::keepsItsSize(const AXElementRef& window) const {
+    return sizes_ && !sizes_->takes && sizes_->window->isSameElement(*window);
+}
+
+// ---------------------------------------------------------------------------
+// Watching the agent
+
+bool AgentWindows::observe(std::int32_t pid) {
+    const auto application = accessibility_.applicationElement(pid);
+    AXError status = AXError::failure;
+    auto created = accessibility_.createObserver(pid, &AgentWindows::observerCallback, status);
+    if (status != AXError::success || !created) return false;
+    for (const char* name : kObservedNotifications) created->addNotification(application, name, this);
+    created->addToMainRunLoop();
+    observer_ = std::move(created);
+    observedPID_ = pid;
+    return true;
+}
+
+std::optional<std::vector<AXElementRef>> AgentWindows::announcedWindows(std::int32_t pid) {
+    const auto windows = accessibility_.copyAttributeValue(accessibility_.applicationElement(pid), "AXWindows");
+    if (windows.status != AXError::success || !windows.value) return std::nullopt;
+    const auto* list = windows.value->elementList();
+    if (!list) return std::nullopt;
+    for (const auto& window : *list) seen(window, pid);
+    return *list;
+}
+
+Subscription AgentWindows::onNotice(std::function<void(AgentNotice, const AXElementRef&)> handler) {
+    const std::uint64_t id = nextHandler_++;
+    noticeHandlers_.emplace(id, std::move(handler));
+    return Subscription([this, id] { noticeHandlers_.erase(id); });
+}
+
+void AgentWindows::observerCallback(AXObserver&, const AXElementRef& element, const std::string& notification,
+                                    void* context) {
+    static_cast<AgentWindows*>(context)->noticed(notification, element);
+}
+
+void AgentWindows::noticed(const std::string& name, const AXElementRef& element) {
+    seen(element, observedPID_);
+    const auto notice = noticeNamed(name);
+    if (!notice) return;
+    std::vector<std::function<void(AgentNotice, const AXElementRef&)>> told;
+    for (const auto& entry : noticeHandlers_) told.push_back(entry.second);
+    for (const auto& handler : told) handler(*notice, element);
+}
+
+void AgentWindows::seen(const AXElementRef& element, std::int32_t pid) {
+    if (known_.seen(element, pid, clock_.now())) checkWhenQuiet();
+}
+
+// ---------------------------------------------------------------------------
+// Presses
+
+std::optional<PiPWindow> AgentWindows::windowAt(Point at, std::int64_t windowNumber) {
+    if (windowNumber > 0) {
+        const auto registryAsked = known_.numbered(windowNumber) ? std::optional<bool>(false) : classify(windowNumber);
+        if (registryAsked) {
+            if (!known_.numbered(windowNumber)->agent) return std::nullopt;
+            return numberedWindowAt(windowNumber, at, *registryAsked);
+        }
+    }
+    if (!known_.complete()) return askAgent(at);
+    const auto agent = known_.agentPID();
+    if (!agent) return std::nullopt;
+    return confirm(at, *agent, 0, nullptr).window;
+}
+
+std::optional<bool> AgentWindows::classify(std::int64_t number) {
+    const auto listed = windowServer_.onScreenWindows();
+    if (!listed) return std::nullopt;
+    const auto entry =
+        std::find_if(listed->begin(), listed->end(), [number](const WindowInfo& w) { return w.number == number; });
+    if (entry == listed->end()) return std::nullopt;
+    // An owner that is not the agent as last known may be the agent started again.
+    const auto agent = known_.agentPID();
+    const bool ask = !agent || entry->ownerPID != *agent;
+    if (ask) known_.registryAnswered(pipAgentPID());
+    known_.note(*listed, ask);
+    return ask;
+}
+
+void AgentWindows::noteWindows() {
+    const auto listed = windowServer_.onScreenWindows();
+    if (!listed) return;
+    known_.registryAnswered(pipAgentPID());
+    known_.note(*listed, true);
+}
+
+std::optional<PiPWindow> AgentWindows::numberedWindowAt(std::int64_t number, Point at, bool registryAsked) {
+    const KnownWindows::Numbered numbered = *known_.numbered(number);
+    auto confirmed = confirm(at, numbered.owner, number, &numbered.listed);
+    if (confirmed.window || confirmed.refused) return confirmed.window;
+    // Nothing known holds the point: ask the registry and the agent, as
+    // without any knowledge.
+    if (!registryAsked) known_.registryAnswered(pipAgentPID());
+    if (known_.agentPID() != numbered.owner) {
+        known_.notTheAgents(number);
+        return std::nullopt;
+    }
+    auto found = pipWindow(at, numbered.owner);
+    if (found && KnownWindows::sameBounds(found->frame, numbered.listed)) known_.match(found->element, number);
+    return found;
+}
+
+AgentWindows::Confirmed AgentWindows::confirm(Point at, std::int32_t pid, std::int64_t number, const Rect* listed) {
+    for (const auto& element : known_.candidates(at, pid, number, listed)) {
+        if (!known_.isKnown(element)) continue;  // an earlier read found it gone
+        const auto frame = axFrame(element);
+        if (frame.status == AXError::apiDisabled) return {std::nullopt, true};
+        if (!frame || !PiPWindow::isPiPFrame(*frame) || !frame->contains(at)) continue;
+        // Only where both agree is the number this window's: during the
+        // system's opening animation another window may be shown there.
+        if (number != 0 && KnownWindows::sameBounds(*frame, *listed)) known_.match(element, number);
+        return {PiPWindow{element, *frame}};
+    }
+    return {};
+}
+
+std::optional<PiPWindow> AgentWindows::askAgent(Point at) {
+    const auto pid = pipAgentPID();
+    known_.registryAnswered(pid);
+    if (!pid) return std::nullopt;
+    // Its window list completes what is known.
+    return pipWindow(at, *pid);
+}
+
+void AgentWindows::displaysChanged() {
+    // Each new display's desktop is a new window, noted once the change has settled.
+    numbersDue_ = true;
+    checkWhenQuiet();
+}
+
+void AgentWindows::checkWhenQuiet() {
+    if (check_) {
+        heardSinceCheck_ = true;
+        return;
+    }
+    check_ = clock_.scheduleRepeating(kQuietTime, [this](Timer& timer) { quietCheck(timer); });
+}
+
+void AgentWindows::quietCheck(Timer& timer) {
+    // Still changing, or in the user's hand: reads now would hold up the
+    // pointer. Without the permission they would be refused, and the frames
+    // left unknown until the agent's next notification.
+    if (std::exchange(heardSinceCheck_, false) || holder_.userHolds() || !permission_.granted()) return;
+    timer.invalidate();
+    check_ = nullptr;
+    if (std::exchange(numbersDue_, false)) noteWindows();
+    // Each is learned, or forgotten once found gone.
+    for (const auto& element : known_.unknownFrames()) axFrame(element);
+}
+
+}  // namespace floatmere

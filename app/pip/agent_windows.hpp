@@ -1,0 +1,204 @@
+#pragma once
+// The one model of the PiP agent's windows: it finds the agent, watches it
+// with an accessibility observer, reads and moves its windows, knows their
+// frames, decides which of them a press lands on, and remembers which take
+// sizes. Nothing else in the application reads or moves the agent's windows.
+//
+// Presses are decided from what is known whenever that settles it, so that a
+// press anywhere else asks nobody (see KnownWindows): when the event names
+// the window under the pointer, the window list tells once per window
+// whether the agent owns it; a press on it reads that window's frame where
+// it is. When the event names none, the frames decide. When they are not
+// known to be complete (the window list could not be read, an agent process
+// started unannounced, a window could not be reached), the agent is asked
+// for its windows as it always was, and its answer completes them. A frame
+// the agent changed on its own is read again once the agent has been quiet
+// for a moment, the user holds no window and the permission is there, off
+// the path of any press.
+//
+// Main thread only, except the background writes the platform makes.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/log.hpp"
+#include "app/core/permission_gate.hpp"
+#include "app/core/platform.hpp"
+#include "app/pip/known_windows.hpp"
+#include "app/pip/pip_holder.hpp"
+#include "app/pip/pip_window.hpp"
+
+namespace floatmere {
+
+// What the agent's observer reports of one of its windows.
+enum class AgentNotice { windowCreated, windowMoved, windowResized };
+
+class AgentWindows {
+public:
+    // One read of the agent: its value, or the status it failed with.
+    template <typename T>
+    struct Read {
+        std::optional<T> value;
+        AXError status = AXError::success;
+
+        explicit operator bool() const { return value.has_value(); }
+        const T& operator*() const { return *value; }
+        const T* operator->() const { return &*value; }
+    };
+
+    // How long the agent stays quiet before the frames it changed are read.
+    static constexpr double kQuietTime = 0.25;
+    // Notifications less than this after Floatmere's own last move of any
+    // window are echoes of it.
+    static constexpr double kOwnMoveQuietTime = 0.4;
+
+    AgentWindows(const Platform& platform, const PiPHolder& holder, const PermissionGate& permission, Log& log);
+    // Stops the timer that reads changed frames; releasing the observer
+    // takes it off the run loop.
+    ~AgentWindows();
+    AgentWindows(const AgentWindows&) = delete;
+    AgentWindows& operator=(const AgentWindows&) = delete;
+
+    // The largest of the windows of process `owner` in a window list that is
+    // wider than PiPWindow::kMinimumWidth: where the window server shows a PiP window.
+    static std::optional<Rect> largestShown(const std::vector<WindowInfo>& windows, std::int32_t owner);
+
+    // Once the application can act: notes the owner of every window on
+    // screen now, so that presses on them need not, and where the agent's
+    // windows are (one copy of the window list, one registry query and, when
+    // the agent shows windows, its window list and each window's frame);
+    // then follows the display changes.
+    void start();
+    // Where the window server showed the agent's windows at start.
+    const std::vector<Rect>& shownAtStart() const { return shownAtStart_; }
+
+    // Reads, each told to what is known.
+    std::optional<std::int32_t> pipAgentPID() const;
+    // Position and size of an element; none when either read fails.
+    Read<Rect> axFrame(const AXElementRef& element);
+    // Each half of it alone, in one read; a value of another type reads as zero.
+    Read<Point> axPosition(const AXElementRef& element);
+    Read<Size> axSize(const AXElementRef& element);
+    // The agent's first window containing the point (half-open) that is a
+    // PiP window, asking the agent afresh; a window list that cannot be read
+    // is logged.
+    std::optional<PiPWindow> pipWindow(Point at);
+    // The PiP window that a press at `at` lands on, given the window
+    // server's number of the window under the pointer (0: none named).
+    std::optional<PiPWindow> windowAt(Point at, std::int64_t windowNumber);
+    // The agent's first PiP window in its list's order, and all of them;
+    // none, without a log line, when its windows cannot be read.
+    std::optional<PiPWindow> openPiPWindow();
+    std::vector<PiPWindow> openPiPWindows();
+
+    // Floatmere's own moves: each stamps the last own move with `now`, then
+    // sets the window's top-left corner. Nothing is written when the
+    // position value cannot be made; the stamp stays.
+    void moveWindow(const AXElementRef& element, Point origin, double now);
+    // The same, written off the main thread: it returns at once, and a move
+    // of the same window not yet begun gives way to this one.
+    void moveWindowInBackground(const AXElementRef& element, Point origin, double now);
+    // Drops the background moves not yet begun and waits for the one under
+    // way, so that what follows lands after it.
+    void finishBackgroundMoves();
+    // Floatmere's own resize, its top-left corner kept. False when the size
+    // value cannot be made or the agent does not take it.
+    bool resizeWindow(const AXElementRef& element, Size size, double now);
+    double lastOwnMove() const { return lastOwnMove_; }
+    // Whether a notification at `now` follows Floatmere's own last move too
+    // closely to be news.
+    bool isOwnMoveEcho(double now) const { return now - lastOwnMove_ < kOwnMoveQuietTime; }
+
+    // Whether the window takes sizes: the agent is asked once per window
+    // (`asked`: just now), and one refused write is its answer for good.
+    struct SizeAnswer {
+        bool takes = true;
+        bool asked = false;
+    };
+    SizeAnswer takesSizes(const AXElementRef& window);
+    void sizeRefused(const AXElementRef& window);
+    // The agent has refused this window a size.
+    bool keepsItsSize(const AXElementRef& window) const;
+
+    // Watches the agent process `pid` with an observer, replacing the one
+    // before; false when it cannot be made.
+    bool observe(std::int32_t pid);
+    std::int32_t observedPID() const { return observedPID_; }
+    // The windows of the agent process `pid`, each noted as announced; none
+    // when its list cannot be read.
+    std::optional<std::vector<AXElementRef>> announcedWindows(std::int32_t pid);
+    // Told of every notification of the observed agent, once what is known
+    // has taken it in.
+    Subscription onNotice(std::function<void(AgentNotice notice, const AXElementRef& window)> handler);
+
+private:
+    struct Confirmed {
+        std::optional<PiPWindow> window;
+        bool refused = false;  // a read was refused: the permission is missing
+    };
+
+    static void observerCallback(AXObserver& observer, const AXElementRef& element, const std::string& notification,
+                                 void* context);
+    void noticed(const std::string& name, const AXElementRef& element);
+    void seen(const AXElementRef& element, std::int32_t pid);
+
+    std::optional<std::vector<AXElementRef>> windowList(std::int32_t pid);
+    std::optional<PiPWindow> pipWindow(Point at, std::int32_t pid);
+    Read<Point> readPosition(const AXElementRef& element);
+    Read<Size> readSize(const AXElementRef& element);
+    void learned(const AXElementRef& window, const std::optional<Point>& origin, const std::optional<Size>& size,
+                 bool ownMove);
+    // Stamps the move and makes its value; none when it cannot be made.
+    std::optional<AXAttributeValue> stampMove(const AXElementRef& element, Point origin, double now);
+
+    // Reads the list to learn the owner of `number`: none when that cannot
+    // be told (no list, or the window has gone since the event), else
+    // whether the registry had to be asked.
+    std::optional<bool> classify(std::int64_t number);
+    // One copy of the window list and one registry query.
+    void noteWindows();
+    std::optional<PiPWindow> numberedWindowAt(std::int64_t number, Point at, bool registryAsked);
+    // The first known window that may hold `at` whose frame, read now, holds it.
+    Confirmed confirm(Point at, std::int32_t pid, std::int64_t number, const Rect* listed);
+    // Asks the registry and the agent, as without any knowledge.
+    std::optional<PiPWindow> askAgent(Point at);
+    // Reads what changed once the agent and the user are quiet.
+    void checkWhenQuiet();
+    void quietCheck(Timer& timer);
+    void displaysChanged();
+
+    Clock& clock_;
+    const Workspace& workspace_;
+    Accessibility& accessibility_;
+    WindowServer& windowServer_;
+    Screens& screens_;
+    const PiPHolder& holder_;
+    const PermissionGate& permission_;
+    Log& log_;
+
+    KnownWindows known_;
+    std::vector<Rect> shownAtStart_;
+    std::shared_ptr<Timer> check_;
+    bool heardSinceCheck_ = false;
+    bool numbersDue_ = false;
+    Subscription displays_;
+
+    double lastOwnMove_ = kDistantPast;
+    // The last window asked whether it takes sizes, and the answer.
+    struct Sizes {
+        AXElementRef window;
+        bool takes = true;
+    };
+    std::optional<Sizes> sizes_;
+
+    std::unique_ptr<AXObserver> observer_;
+    std::int32_t observedPID_ = 0;
+    std::map<std::uint64_t, std::function<void(AgentNotice, const AXElementRef&)>> noticeHandlers_;
+    std::uint64_t nextHandler_ = 0;
+};
+
+}  // namespace floatmere

@@ -1,0 +1,108 @@
+#pragma once
+// What Floatmere knows of the agent's windows without asking anybody: which
+// window numbers are the agent's, the agent's windows and their frames, and
+// whether those are all of them. Fed with everything the agent's windows
+// model reads, writes and hears; it never asks the system itself.
+//
+// Two kinds of knowledge, each trusted as far as it goes:
+// - The window server's numbers. A number names one window while it
+//   exists, its owner never changes, and numbers are not handed out again:
+//   a window listed under another owner than the agent is another process's
+//   for good. A window is taken for the agent's only when its owner is the
+//   agent's process as the registry last answered or as the agent's
+//   notifications report it.
+// - The agent's windows and their frames: every window that its
+//   notifications name or its window list holds, every frame read, and
+//   every position Floatmere writes itself. A notification that is not the
+//   echo of Floatmere's own move of that window marks its frame unknown.
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "app/core/platform.hpp"
+#include "app/pip/pip_window.hpp"
+
+namespace floatmere {
+
+class KnownWindows {
+public:
+    // A notification this soon after Floatmere moved that window is its echo.
+    static constexpr double kOwnMoveEcho = 0.4;
+    // The agent windows kept at most: the agent does not tell when a window
+    // closes, so those it closed are only forgotten once a read fails.
+    static constexpr std::size_t kMostWindows = 16;
+
+    // What the window list said of a window number.
+    struct Numbered {
+        std::int32_t owner = 0;
+        bool agent = false;
+        Rect listed;  // its bounds in that list
+    };
+
+    std::optional<std::int32_t> agentPID() const { return agentPID_; }
+    // Every window of the agent (none when no agent runs) is known.
+    bool complete() const { return complete_; }
+    // The agent shows no window: all of them are known.
+    void noneShown() { complete_ = true; }
+    const Numbered* numbered(std::int64_t number) const;
+    // `number` turned out not to be the agent's after all.
+    void notTheAgents(std::int64_t number);
+
+    // The agent runs as `pid` now: the windows of any other process are gone.
+    void agentIs(std::optional<std::int32_t> pid);
+    // The registry says the agent runs as `pid` (none: it does not run).
+    void registryAnswered(std::optional<std::int32_t> pid);
+    // Remembers the listed windows. Only with an owner known to be the
+    // agent's or not (`registryAsked`) does a window's owner settle what it is.
+    void note(const std::vector<WindowInfo>& listed, bool registryAsked);
+
+    // The agent's notification names a window of process `pid` at `now`:
+    // true when its frame is now unknown (it was not Floatmere's echo).
+    bool seen(const AXElementRef& element, std::int32_t pid, double now);
+    // A window's position, its size or both, as read, or as Floatmere itself
+    // just moved it (`ownMove`) at `now`.
+    void learned(const AXElementRef& window, const std::optional<Point>& origin, const std::optional<Size>& size,
+                 bool ownMove, double now);
+    // A read of the window failed with `status`.
+    void unread(const AXElementRef& window, AXError status);
+    // Every window that the agent process `pid` has now: true when a frame
+    // among them is unknown.
+    bool listed(std::int32_t pid, const std::vector<AXElementRef>& windows);
+
+    // The agent's windows of process `pid` that may hold `at`, best first.
+    // With a `number`: the window matched to it, then the unmatched windows
+    // shown where the list shows it (`listed`), then the other unmatched ones.
+    std::vector<AXElementRef> candidates(Point at, std::int32_t pid, std::int64_t number, const Rect* listed) const;
+    bool isKnown(const AXElementRef& element) const;
+    // The window list's bounds and the accessibility frame of one window
+    // agree, once the system's opening animation is over.
+    static bool sameBounds(const Rect& a, const Rect& b);
+    // `element` is the window numbered `number`, and no other is.
+    void match(const AXElementRef& element, std::int64_t number);
+    // The windows whose frames are unknown.
+    std::vector<AXElementRef> unknownFrames() const;
+
+private:
+    struct AgentWindow {
+        AXElementRef element;
+        std::int32_t pid = 0;
+        std::optional<Rect> frame;  // none: not known, or changed since
+        std::int64_t number = 0;    // its window number, once matched
+        double ownMove = kDistantPast;
+    };
+
+    AgentWindow* find(const AXElementRef& element);
+    const AgentWindow* find(const AXElementRef& element) const;
+    void forget(const AXElementRef& element);
+    // 0: the window matched to the number; 1: one shown where the list shows
+    // it; 2: any other that may hold the point; -1: none of these.
+    int rank(const AgentWindow& window, Point at, std::int32_t pid, std::int64_t number, const Rect* listed) const;
+
+    std::optional<std::int32_t> agentPID_;
+    std::unordered_map<std::int64_t, Numbered> numbers_;
+    std::vector<AgentWindow> agentWindows_;  // newest first
+    bool complete_ = false;
+};
+
+}  // namespace floatmere

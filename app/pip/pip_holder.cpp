@@ -1,0 +1,63 @@
+#include "app/pip/pip_holder.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace floatmere {
+
+void PiPHolder::pressWithheld(bool held) {
+    if (held) {
+        withheld_ = true;
+        return become(Holder::user);
+    }
+    if (userHolds() && withheld_) become(Holder::nobody);
+}
+
+void PiPHolder::pressPassedOn() {
+    withheld_ = false;
+    become(Holder::user);
+}
+
+void PiPHolder::released() {
+    if (buttonOnWindow()) return become(Holder::nobody);
+    if (!placingOrHeld()) freed();
+}
+
+void PiPHolder::userLetGo() {
+    if (userHolds()) become(Holder::nobody);
+}
+
+void PiPHolder::glideStarted(bool opening) {
+    if (!userHolds()) become(opening ? Holder::opening : Holder::glide);
+}
+
+void PiPHolder::glideEnded() {
+    if (gliding()) become(Holder::nobody);
+}
+
+void PiPHolder::askForRescueNow() {
+    rescueDue_ = true;
+    if (!placingOrHeld()) freed();
+}
+
+Subscription PiPHolder::onRescue(std::function<void()> rescue) {
+    const std::uint64_t id = next_++;
+    rescuers_.emplace(id, std::move(rescue));
+    return Subscription([this, id] { rescuers_.erase(id); });
+}
+
+void PiPHolder::become(Holder holder) {
+    const bool wasBusy = placingOrHeld();
+    holder_ = holder;
+    if (holder != Holder::user) withheld_ = false;
+    if (wasBusy && !placingOrHeld()) freed();
+}
+
+void PiPHolder::freed() {
+    if (!std::exchange(rescueDue_, false)) return;
+    std::vector<std::function<void()>> told;
+    for (const auto& entry : rescuers_) told.push_back(entry.second);
+    for (const auto& rescue : told) rescue();
+}
+
+}  // namespace floatmere
