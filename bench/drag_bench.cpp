@@ -111,7 +111,7 @@ BENCHMARK(BM_PassThrough_MarkedEvent);
 
 void BM_PassThrough_PressWithFreeDraggingOff(benchmark::State& state) {
     Bench b("press-off");
-    b.controller->enabled = false;
+    b.controller->setEnabled(false);
     runCallback(state, &controllerCallback, b.controller.get(), sim::SimEvent(EventType::leftMouseDown, {260, 190}, 0));
 }
 BENCHMARK(BM_PassThrough_PressWithFreeDraggingOff);

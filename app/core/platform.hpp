@@ -5,7 +5,10 @@
 // hands them over through `Platform`. Only typed values cross: geometry,
 // window descriptions, property-list values (what the preferences hold),
 // strings and view descriptions.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -323,6 +326,23 @@ public:
     bool boolOr(const std::string& key, bool fallback) const {
         const auto stored = object(key);
         return stored ? stored->boolValue().value_or(fallback) : fallback;
+    }
+    // The key as the store's own boolean getter reads it: a boolean, a
+    // non-zero number, or the text "YES", "true" or a non-zero integer is
+    // true; anything else, or nothing, false.
+    bool boolForKey(const std::string& key) const {
+        const auto stored = object(key);
+        if (!stored) return false;
+        if (auto b = stored->boolValue()) return *b;
+        if (auto n = stored->numberValue()) return *n != 0;
+        if (const std::string* s = stored->stringValue()) {
+            std::string lower(*s);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (lower == "yes" || lower == "true") return true;
+            return std::strtol(s->c_str(), nullptr, 10) != 0;
+        }
+        return false;
     }
 };
 

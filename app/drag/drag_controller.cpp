@@ -63,7 +63,7 @@ Event* DragController::handle(EventType type, Event& event) {
             // A press while pending or dragging means a release was lost; the
             // drag goes on until the next release.
             if (!idle) return &event;
-            if (!enabled) return passedPress(event);
+            if (!enabled_) return passedPress(event);
             break;
         case EventType::leftMouseDragged:
             if (idle) return &event;

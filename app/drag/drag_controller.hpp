@@ -69,7 +69,9 @@ public:
     // The tap callback's logic: the event to let it pass, or null to swallow it.
     Event* handle(EventType type, Event& event);
 
-    bool enabled = true;
+    // Free dragging: presses on a PiP window are withheld only while it is on.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
 
     const State& state() const { return state_; }
     bool hasTap() const { return tap_ != nullptr; }
@@ -109,6 +111,7 @@ private:
     Placement& placement_;
     Log& log_;
 
+    bool enabled_ = true;
     EventTapRef tap_;
     Subscription permissionWait_;  // while the tap is left off
     State state_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/decimal_text.hpp"
+#include "app/core/options.hpp"
 #include "app/placement/display_setup.hpp"
 #include "app/placement/placement_geometry.hpp"
 
@@ -70,11 +71,11 @@ std::optional<Size> storedSize(const std::optional<PlistValue>& dictionary, cons
 
 }  // namespace
 
-bool Placement::remember() const { return defaults_.boolOr("rememberPosition", true); }
+bool Placement::remember() const { return Options::stored(defaults_, Option::rememberPosition); }
 
-bool Placement::softOpening() const { return defaults_.boolOr("softOpening", true); }
+bool Placement::softOpening() const { return Options::stored(defaults_, Option::softOpening); }
 
-bool Placement::rememberSize() const { return defaults_.boolOr("rememberSize", true); }
+bool Placement::rememberSize() const { return Options::stored(defaults_, Option::rememberSize); }
 
 // Until the user first resizes a PiP window, sizes are the agent's own and
 // none is stored: a drag keeps the centre alone, as it always did.

@@ -25,11 +25,10 @@ public:
 
     // The standard preferences domain, shared with the settings model.
     PreferencesDomain& defaults() const { return defaults_; }
-    // "rememberPosition" and "softOpening": true unless stored as false.
+    // The options as stored now (see Options).
     bool remember() const;
     bool softOpening() const;
-    // "rememberSize": true unless stored as false. Sizes are used only while
-    // position memory is on as well.
+    // Sizes are used only while position memory is on as well.
     bool rememberSize() const;
     // Stores the frame's centre under "lastCenter" as [x, y], and the same
     // centre for the current display setup under "centersByDisplaySetup".

@@ -13,14 +13,9 @@ Settings::Settings(Passkey, const Platform& platform)
       safariExtensions_(platform.safariExtensions),
       clock_(platform.clock),
       accessibilityOK_(platform.accessibility.isProcessTrusted()) {
-    // The placement options are read the way the placement code reads them.
-    const Placement placement(defaults_, platform.screens);
-    freeDragging_ = defaults_.boolOr("freeDragging", true);
-    rememberPosition_ = placement.remember();
-    rememberSize_ = placement.rememberSize();
-    softOpening_ = placement.softOpening();
-    showMenuBarIcon_ = defaults_.boolOr("showMenuBarIcon", true);
-    openAtLogin_ = loginItem_.status() == LoginItemStatus::enabled;
+    for (const auto& row : Options::all())
+        options_[static_cast<std::size_t>(row.option)] =
+            row.stored ? Options::stored(defaults_, row.option) : loginItem_.status() == LoginItemStatus::enabled;
 }
 
 Subscription Settings::observeWillChange(std::function<void()> observer) {
@@ -43,33 +38,21 @@ void Settings::runOnChange() {
     if (auto callback = onChange) callback();
 }
 
-void Settings::writeStoredOption(bool& field, const char* key, bool value) {
+void Settings::set(Option option, bool value) {
     publishWillChange();
-    field = value;
-    defaults_.setObject(key, PlistValue(field));
-    runOnChange();
-}
-
-void Settings::setFreeDragging(bool value) { writeStoredOption(freeDragging_, "freeDragging", value); }
-
-void Settings::setRememberPosition(bool value) { writeStoredOption(rememberPosition_, "rememberPosition", value); }
-
-void Settings::setRememberSize(bool value) { writeStoredOption(rememberSize_, "rememberSize", value); }
-
-void Settings::setSoftOpening(bool value) { writeStoredOption(softOpening_, "softOpening", value); }
-
-void Settings::setShowMenuBarIcon(bool value) { writeStoredOption(showMenuBarIcon_, "showMenuBarIcon", value); }
-
-void Settings::setOpenAtLogin(bool value) {
-    publishWillChange();
-    openAtLogin_ = value;
-    // A refusal (the system may want the user's approval first) keeps the
-    // value as written; the next launch reads the item's real status.
-    std::string ignoredError;
-    if (value)
-        loginItem_.registerItem(ignoredError);
-    else
-        loginItem_.unregisterItem(ignoredError);
+    options_[static_cast<std::size_t>(option)] = value;
+    const Options::Row& row = Options::row(option);
+    if (row.stored) {
+        defaults_.setObject(row.key, PlistValue(value));
+    } else {
+        // A refusal (the system may want the user's approval first) keeps the
+        // value as written; the next launch reads the item's real status.
+        std::string ignoredError;
+        if (value)
+            loginItem_.registerItem(ignoredError);
+        else
+            loginItem_.unregisterItem(ignoredError);
+    }
     runOnChange();
 }
 

@@ -1,16 +1,17 @@
 #pragma once
-// The application's settings model: six options the user switches and
+// The application's settings model: the options the user switches and
 // two status flags the application refreshes from the system. Options are
 // persisted as they are written; observers hear of every write before it
 // happens, the shell after it has been persisted.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "app/core/options.hpp"
 #include "app/core/platform.hpp"
 #include "app/core/subscription.hpp"
-#include "app/placement/placement.hpp"
 
 namespace floatmere {
 
@@ -27,23 +28,13 @@ public:
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    bool freeDragging() const { return freeDragging_; }
-    bool rememberPosition() const { return rememberPosition_; }
-    bool rememberSize() const { return rememberSize_; }
-    bool softOpening() const { return softOpening_; }
-    bool showMenuBarIcon() const { return showMenuBarIcon_; }
-    bool openAtLogin() const { return openAtLogin_; }
+    bool value(Option option) const { return options_[static_cast<std::size_t>(option)]; }
     bool accessibilityOK() const { return accessibilityOK_; }
     bool extensionEnabled() const { return extensionEnabled_; }
 
     // No write is skipped for an unchanged value: each one is announced,
-    // persisted and reported again.
-    void setFreeDragging(bool value);
-    void setRememberPosition(bool value);
-    void setRememberSize(bool value);
-    void setSoftOpening(bool value);
-    void setShowMenuBarIcon(bool value);
-    void setOpenAtLogin(bool value);
+    // persisted (under its key, or as the login item) and reported again.
+    void set(Option option, bool value);
     void setAccessibilityOK(bool value);
     void setExtensionEnabled(bool value);
 
@@ -60,7 +51,6 @@ public:
 
 private:
     void publishWillChange();
-    void writeStoredOption(bool& field, const char* key, bool value);
     void runOnChange();
 
     PreferencesDomain& defaults_;
@@ -70,12 +60,7 @@ private:
 
     bool accessibilityOK_;
     bool extensionEnabled_ = false;
-    bool freeDragging_;
-    bool rememberPosition_;
-    bool rememberSize_;
-    bool softOpening_;
-    bool showMenuBarIcon_;
-    bool openAtLogin_;
+    std::array<bool, Options::kCount> options_{};
 
     std::map<int, std::function<void()>> observers_;
     int nextObserver_ = 0;

@@ -1,9 +1,5 @@
 #include "app/shell/app_delegate.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-
 #include "app/core/identity.hpp"
 #include "app/shell/settings_view.hpp"
 
@@ -12,24 +8,6 @@ namespace floatmere {
 namespace {
 
 constexpr const char* kDidShowWelcome = "didShowWelcome";
-
-// Reads a key as the store's boolean getter does: numbers and the texts
-// "YES", "true" or a non-zero integer count as true; anything else, or
-// nothing, as false.
-bool storedFlag(const PreferencesDomain& defaults, const char* key) {
-    const auto stored = defaults.object(key);
-    if (!stored) return false;
-    if (auto b = stored->boolValue()) return *b;
-    if (auto n = stored->numberValue()) return *n != 0;
-    if (const std::string* s = stored->stringValue()) {
-        std::string lower(*s);
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower == "yes" || lower == "true") return true;
-        return std::strtol(s->c_str(), nullptr, 10) != 0;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -68,7 +46,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     const bool trustedAtLaunch = permission_.grantedWithPrompt();
 
     PreferencesDomain& defaults = platform_.preferences.standard();
-    if (!storedFlag(defaults, kDidShowWelcome)) {
+    if (!defaults.boolForKey(kDidShowWelcome)) {
         defaults.setObject(kDidShowWelcome, PlistValue(true));
         showSettings();
     }
@@ -104,7 +82,7 @@ bool AppDelegate::startWorking() {
 }
 
 void AppDelegate::apply() {
-    controller_.enabled = settings_->freeDragging();
+    controller_.setEnabled(settings_->value(Option::freeDragging));
     menu_.apply();
 }
 

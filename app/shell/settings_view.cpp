@@ -167,40 +167,24 @@ ViewNode SettingsView::extensionCard() const {
                          })}));
 }
 
-ViewNode SettingsView::option(const char* title, const char* subtitle, const char* name, bool (Settings::*get)() const,
-                              void (Settings::*set)(bool)) const {
+ViewNode SettingsView::option(const Options::Row& row) const {
+    const bool on = s_->value(row.option);
+    const char* subtitle = !on && row.subtitleWhenOff ? row.subtitleWhenOff : row.subtitle;
     ViewNode toggle;
     toggle.kind = ViewNode::Kind::toggle;
-    toggle.option = name;
-    toggle.isOn = ((*s_).*get)();
-    toggle.onToggle = [s = s_, set](bool value) { ((*s).*set)(value); };
+    toggle.option = row.key;
+    toggle.isOn = on;
+    toggle.onToggle = [s = s_, option = row.option](bool value) { s->set(option, value); };
     toggle.children.push_back(
-        fullWidth(column(2, {verbatim(title), wrapping(secondary(verbatim(subtitle, TextStyle::caption)))})));
+        fullWidth(column(2, {verbatim(row.title), wrapping(secondary(verbatim(subtitle, TextStyle::caption)))})));
     return fullWidth(std::move(toggle));
 }
 
 ViewNode SettingsView::optionsCard() const {
-    const char* iconSubtitle = s_->showMenuBarIcon()
-                                   ? "Quick access from the menu bar."
-                                   : "Hidden. Open Safari Floatmere again from Applications to get back here.";
-    const ViewNode rows[] = {
-        option("Free dragging", "Drag the PiP window anywhere — no more snapping to corners.", "freeDragging",
-               &Settings::freeDragging, &Settings::setFreeDragging),
-        option("Open PiP where I left it", "New PiP windows appear at your last position.", "rememberPosition",
-               &Settings::rememberPosition, &Settings::setRememberPosition),
-        option("Open PiP at the size I left it", "New PiP windows open as big as you last made one, each in its shape.",
-               "rememberSize", &Settings::rememberSize, &Settings::setRememberSize),
-        option("Soft opening animation", "The video eases gently into its PiP window. Off: macOS's standard animation.",
-               "softOpening", &Settings::softOpening, &Settings::setSoftOpening),
-        option("Show icon in menu bar", iconSubtitle, "showMenuBarIcon", &Settings::showMenuBarIcon,
-               &Settings::setShowMenuBarIcon),
-        option("Open at login", "Start Safari Floatmere automatically when you log in.", "openAtLogin",
-               &Settings::openAtLogin, &Settings::setOpenAtLogin),
-    };
     ViewNode options = column(12, {});
-    for (const auto& r : rows) {
+    for (const auto& row : Options::all()) {
         if (!options.children.empty()) options.children.push_back(divider());
-        options.children.push_back(r);
+        options.children.push_back(option(row));
     }
     return card(std::move(options));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/log.hpp"
+#include "app/core/options.hpp"
 #include "app/core/platform.hpp"
 #include "app/core/view_node.hpp"
 #include "app/settings/settings.hpp"
@@ -38,8 +39,7 @@ private:
     ViewNode extensionCard() const;
     ViewNode optionsCard() const;
     ViewNode footer() const;
-    ViewNode option(const char* title, const char* subtitle, const char* name, bool (Settings::*get)() const,
-                    void (Settings::*set)(bool)) const;
+    ViewNode option(const Options::Row& row) const;
 
     std::shared_ptr<Settings> s_;
     std::optional<std::string> iconName_;

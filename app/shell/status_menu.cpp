@@ -14,9 +14,9 @@ void StatusMenu::install() {
 
 void StatusMenu::apply() {
     if (!item_) return;
-    item_->setVisible(settings_.showMenuBarIcon());
+    item_->setVisible(settings_.value(Option::showMenuBarIcon));
     // The icon is dimmed while free dragging is off.
-    if (item_->hasButton()) item_->setButtonAppearsDisabled(!settings_.freeDragging());
+    if (item_->hasButton()) item_->setButtonAppearsDisabled(!settings_.value(Option::freeDragging));
     rebuild();
 }
 
@@ -24,7 +24,7 @@ void StatusMenu::performAction(const std::string& selector) {
     if (selector == "showSettings")
         actions_.showSettings();
     else if (selector == "toggleEnabled")
-        settings_.setFreeDragging(!settings_.freeDragging());
+        settings_.set(Option::freeDragging, !settings_.value(Option::freeDragging));
     else if (selector == "bringPiPHere")
         actions_.bringPiPHere();
 }
@@ -53,7 +53,7 @@ void StatusMenu::rebuild() {
     freeDragging.title = "Free Dragging";
     freeDragging.action = "toggleEnabled";
     freeDragging.target = this;
-    freeDragging.on = settings_.freeDragging();
+    freeDragging.on = settings_.value(Option::freeDragging);
     menu.items.push_back(freeDragging);
 
     MenuItem bringHere;

@@ -111,7 +111,7 @@ TEST_F(ControllerTest, PressPassesWithoutAnAgentOrWhenItsWindowsCannotBeRead) {
 }
 
 TEST_F(ControllerTest, PressWithFreeDraggingOffPassesWithoutALookup) {
-    controller.enabled = false;
+    controller.setEnabled(false);
     const int reads = desktop.accessibility.reads;
     EXPECT_TRUE(passes(down, {260, 190}));
     EXPECT_TRUE(isIdle(controller));
@@ -302,7 +302,7 @@ TEST_F(ControllerTest, DragsReleasesAndOtherEventsPassWhileIdle) {
 TEST_F(ControllerTest, ClearingEnabledDuringADragLetsItFinish) {
     ASSERT_FALSE(passes(down, {150, 130}));
     ASSERT_FALSE(passes(dragged, {250, 230}));
-    controller.enabled = false;
+    controller.setEnabled(false);
     EXPECT_FALSE(passes(dragged, {350, 330}));
     EXPECT_FALSE(passes(up, {360, 330}));
     EXPECT_EQ(frame().origin, (Point{310, 300}));
@@ -315,7 +315,7 @@ TEST_F(ControllerTest, ClearingEnabledDuringADragLetsItFinish) {
 
 TEST_F(ControllerTest, ClearingEnabledWhilePendingStillReplaysTheClick) {
     ASSERT_FALSE(passes(down, {200, 150}));
-    controller.enabled = false;
+    controller.setEnabled(false);
     EXPECT_FALSE(passes(up, {200, 150}));
     EXPECT_EQ(desktop.agentInput.clicks(), 1);
 }
@@ -374,9 +374,9 @@ TEST_F(ControllerTest, PassingThroughTouchesNeitherAccessibilityNorTheWindowServ
     passesQuietly("drag while idle", dragged, {260, 190}, 0);
     passesQuietly("release while idle", up, {260, 190}, 0);
     passesQuietly("marked press", down, {260, 190}, marker);
-    controller.enabled = false;
+    controller.setEnabled(false);
     passesQuietly("press with free dragging off", down, {260, 190}, 0);
-    controller.enabled = true;
+    controller.setEnabled(true);
     ASSERT_FALSE(passes(down, {260, 190}));
     passesQuietly("marked drag while pending", dragged, {300, 300}, marker);
     passesQuietly("second press while pending", down, {300, 300}, 0);

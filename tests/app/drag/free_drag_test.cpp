@@ -79,7 +79,7 @@ TEST_F(FreeDragTest, TheWindowFollowsWhenTheDisplaysRefreshStops) {
 }
 
 TEST_F(FreeDragTest, WithFreeDraggingOffTheAgentDragsAndSnapsToACorner) {
-    controller.enabled = false;
+    controller.setEnabled(false);
     dragGesture({200, 150}, {700, 500}, 10);
     // Visible frame (0, 25, 1440, 805); the centre (760, 540) lies right of
     // and below its middle: bottom-right corner, 16 points in.

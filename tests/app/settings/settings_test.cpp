@@ -11,19 +11,16 @@ using floatmere::shelltest::DesktopTest;
 
 namespace {
 
-// One stored option with its accessors.
+// One stored option with the key it is stored under.
 struct StoredOption {
     const char* key;
-    bool (Settings::*get)() const;
-    void (Settings::*set)(bool);
+    Option option;
 };
 
 const StoredOption kStoredOptions[] = {
-    {"freeDragging", &Settings::freeDragging, &Settings::setFreeDragging},
-    {"rememberPosition", &Settings::rememberPosition, &Settings::setRememberPosition},
-    {"rememberSize", &Settings::rememberSize, &Settings::setRememberSize},
-    {"softOpening", &Settings::softOpening, &Settings::setSoftOpening},
-    {"showMenuBarIcon", &Settings::showMenuBarIcon, &Settings::setShowMenuBarIcon},
+    {"freeDragging", Option::freeDragging},       {"rememberPosition", Option::rememberPosition},
+    {"rememberSize", Option::rememberSize},       {"softOpening", Option::softOpening},
+    {"showMenuBarIcon", Option::showMenuBarIcon},
 };
 
 class SettingsTest : public DesktopTest {
@@ -33,7 +30,7 @@ protected:
         auto s = Settings::make(platform);
         s->onChange = [this, raw = s.get()] {
             ++changes;
-            seenInOnChange.push_back(raw->freeDragging());
+            seenInOnChange.push_back(raw->value(Option::freeDragging));
         };
         subscription = s->observeWillChange([this] { ++notices; });
         return s;
@@ -49,8 +46,8 @@ protected:
 TEST_F(SettingsTest, EmptyDomainReadsDefaults) {
     desktop.accessibility.trusted = true;
     const auto s = make();
-    for (const auto& o : kStoredOptions) EXPECT_TRUE(((*s).*o.get)()) << o.key;
-    EXPECT_FALSE(s->openAtLogin());
+    for (const auto& o : kStoredOptions) EXPECT_TRUE(s->value(o.option)) << o.key;
+    EXPECT_FALSE(s->value(Option::openAtLogin));
     EXPECT_TRUE(s->accessibilityOK());
     EXPECT_FALSE(s->extensionEnabled());
     EXPECT_EQ(prefs().writes(), 0);
@@ -67,7 +64,7 @@ TEST_F(SettingsTest, StoredValuesOfEveryKindReadAsTheRulesSay) {
     for (const auto& c : cases) {
         for (const auto& o : kStoredOptions) prefs().setObject(o.key, c.value);
         const auto s = Settings::make(platform);
-        for (const auto& o : kStoredOptions) EXPECT_EQ(((*s).*o.get)(), c.reads) << o.key;
+        for (const auto& o : kStoredOptions) EXPECT_EQ(s->value(o.option), c.reads) << o.key;
     }
 }
 
@@ -83,7 +80,7 @@ TEST_F(SettingsTest, OpenAtLoginIsTrueOnlyForAnEnabledLoginItem) {
     };
     for (const auto& c : cases) {
         desktop.loginItem.setStatus(c.status);
-        EXPECT_EQ(Settings::make(platform)->openAtLogin(), c.reads) << static_cast<int>(c.status);
+        EXPECT_EQ(Settings::make(platform)->value(Option::openAtLogin), c.reads) << static_cast<int>(c.status);
     }
 }
 
@@ -92,16 +89,16 @@ TEST_F(SettingsTest, OptionWriteAnnouncesStoresAndReportsEvenWhenUnchanged) {
         const auto s = make();
         changes = notices = 0;
         std::vector<bool> seenInNotice;
-        auto watch = s->observeWillChange([&] { seenInNotice.push_back(((*s).*o.get)()); });
+        auto watch = s->observeWillChange([&] { seenInNotice.push_back(s->value(o.option)); });
         bool storedInOnChange = true;
         s->onChange = [&] {
             ++changes;
-            storedInOnChange = stored(o.key) == PlistValue(((*s).*o.get)());
+            storedInOnChange = stored(o.key) == PlistValue(s->value(o.option));
         };
 
         const int writesBefore = prefs().writes();
-        ((*s).*o.set)(false);
-        ((*s).*o.set)(false);
+        s->set(o.option, false);
+        s->set(o.option, false);
 
         // The notice comes before the value changes; onChange after it is stored.
         EXPECT_EQ(seenInNotice, (std::vector<bool>{true, false})) << o.key;
@@ -109,7 +106,7 @@ TEST_F(SettingsTest, OptionWriteAnnouncesStoresAndReportsEvenWhenUnchanged) {
         EXPECT_EQ(changes, 2) << o.key;
         EXPECT_EQ(prefs().writes() - writesBefore, 2) << o.key;
         EXPECT_EQ(stored(o.key), PlistValue(false)) << o.key;
-        EXPECT_FALSE(((*s).*o.get)()) << o.key;
+        EXPECT_FALSE(s->value(o.option)) << o.key;
     }
 }
 
@@ -127,11 +124,11 @@ TEST_F(SettingsTest, StatusFlagsAreAnnouncedButNeitherStoredNorReported) {
 
 TEST_F(SettingsTest, OpenAtLoginRegistersAndUnregistersTheLoginItem) {
     const auto s = make();
-    s->setOpenAtLogin(true);
+    s->set(Option::openAtLogin, true);
     EXPECT_EQ(desktop.loginItem.status(), LoginItemStatus::enabled);
-    s->setOpenAtLogin(true);
+    s->set(Option::openAtLogin, true);
     EXPECT_EQ(desktop.loginItem.registrations, 2);
-    s->setOpenAtLogin(false);
+    s->set(Option::openAtLogin, false);
     EXPECT_EQ(desktop.loginItem.unregistrations, 1);
     EXPECT_EQ(desktop.loginItem.status(), LoginItemStatus::notRegistered);
     EXPECT_EQ(changes, 3);
@@ -142,10 +139,10 @@ TEST_F(SettingsTest, OpenAtLoginRegistersAndUnregistersTheLoginItem) {
 TEST_F(SettingsTest, RefusedLoginItemKeepsTheWrittenValueUntilTheNextLaunch) {
     desktop.loginItem.refuse = true;
     const auto s = make();
-    s->setOpenAtLogin(true);
-    EXPECT_TRUE(s->openAtLogin());
+    s->set(Option::openAtLogin, true);
+    EXPECT_TRUE(s->value(Option::openAtLogin));
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(Settings::make(platform)->openAtLogin());
+    EXPECT_FALSE(Settings::make(platform)->value(Option::openAtLogin));
 }
 
 TEST_F(SettingsTest, ExtensionStateArrivesLaterOnTheMainQueue) {
@@ -199,7 +196,7 @@ TEST_F(SettingsTest, APendingQueryKeepsTheModelUntilItsAnswerIsApplied) {
 TEST_F(SettingsTest, ACancelledObserverHearsNothing) {
     const auto s = make();
     subscription.reset();
-    s->setFreeDragging(false);
+    s->set(Option::freeDragging, false);
     EXPECT_EQ(notices, 0);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(seenInOnChange, std::vector<bool>{false});
@@ -207,11 +204,11 @@ TEST_F(SettingsTest, ACancelledObserverHearsNothing) {
 
 TEST_F(SettingsTest, AModelMadeLaterReadsWhatAnEarlierOneStored) {
     const auto first = Settings::make(platform);
-    first->setSoftOpening(false);
+    first->set(Option::softOpening, false);
 
     const auto second = Settings::make(platform);
     EXPECT_NE(second, first);
-    EXPECT_FALSE(second->softOpening());
+    EXPECT_FALSE(second->value(Option::softOpening));
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(AppDelegateTest, FreeDraggingOffAtLaunchDimsTheIconBeforeAnyTap) {
     prefs().setObject("freeDragging", false);
     launchAgain();
     EXPECT_FALSE(delegate->dragController().hasTap());
-    EXPECT_FALSE(delegate->dragController().enabled);
+    EXPECT_FALSE(delegate->dragController().enabled());
     EXPECT_TRUE(item().appearsDisabled());
     EXPECT_FALSE(menu().at(2).on);
 }
@@ -261,13 +261,13 @@ TEST_F(AppDelegateTest, ChoosingFreeDraggingTwiceRestoresEverything) {
     EXPECT_EQ(app.chooseMenuItem("Free Dragging"), std::nullopt);
     EXPECT_FALSE(menu().at(2).on);
     EXPECT_TRUE(item().appearsDisabled());
-    EXPECT_FALSE(delegate->dragController().enabled);
+    EXPECT_FALSE(delegate->dragController().enabled());
     EXPECT_EQ(stored("freeDragging"), PlistValue(false));
 
     EXPECT_EQ(app.chooseMenuItem("Free Dragging"), std::nullopt);
     EXPECT_TRUE(menu().at(2).on);
     EXPECT_FALSE(item().appearsDisabled());
-    EXPECT_TRUE(delegate->dragController().enabled);
+    EXPECT_TRUE(delegate->dragController().enabled());
     EXPECT_EQ(stored("freeDragging"), PlistValue(true));
     EXPECT_EQ(prefs().writes() - writes, 2);
 }
@@ -341,7 +341,7 @@ TEST_F(AppDelegateTest, SwitchesOfTheWindowReachTheFeatures) {
     EXPECT_EQ(w->switches().at("showMenuBarIcon"), false);
 
     EXPECT_EQ(w->flipSwitch("freeDragging", false), std::nullopt);
-    EXPECT_FALSE(delegate->dragController().enabled);
+    EXPECT_FALSE(delegate->dragController().enabled());
     EXPECT_TRUE(item().appearsDisabled());
 }
 
@@ -353,7 +353,7 @@ TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {
     EXPECT_TRUE(app.statusBar().empty());
     EXPECT_TRUE(app.windows().empty());
 
-    settings->setFreeDragging(false);
+    settings->set(Option::freeDragging, false);
     desktop.accessibility.trusted = true;
     app.setActive(true);
     desktop.clock.advance(4.0);

@@ -22,15 +22,15 @@ namespace {
 const struct Switch {
     const char* title;
     const char* option;
-    bool (Settings::*value)() const;
+    Option value;
     bool loginItem;
 } kSwitches[] = {
-    {"Free dragging", "freeDragging", &Settings::freeDragging, false},
-    {"Open PiP where I left it", "rememberPosition", &Settings::rememberPosition, false},
-    {"Open PiP at the size I left it", "rememberSize", &Settings::rememberSize, false},
-    {"Soft opening animation", "softOpening", &Settings::softOpening, false},
-    {"Show icon in menu bar", "showMenuBarIcon", &Settings::showMenuBarIcon, false},
-    {"Open at login", "openAtLogin", &Settings::openAtLogin, true},
+    {"Free dragging", "freeDragging", Option::freeDragging, false},
+    {"Open PiP where I left it", "rememberPosition", Option::rememberPosition, false},
+    {"Open PiP at the size I left it", "rememberSize", Option::rememberSize, false},
+    {"Soft opening animation", "softOpening", Option::softOpening, false},
+    {"Show icon in menu bar", "showMenuBarIcon", Option::showMenuBarIcon, false},
+    {"Open at login", "openAtLogin", Option::openAtLogin, true},
 };
 
 class SettingsViewTest : public DesktopTest {
@@ -203,7 +203,7 @@ TEST_F(SettingsViewTest, OptionsCardAlternatesRowsAndDividers) {
 }
 
 TEST_F(SettingsViewTest, RowFourSubtitleFollowsTheIcon) {
-    settings->setShowMenuBarIcon(false);
+    settings->set(Option::showMenuBarIcon, false);
     const auto hidden = texts(toggle(draw(), "showMenuBarIcon"));
     EXPECT_EQ(hidden.at(1), "Hidden. Open Safari Floatmere again from Applications to get back here.");
     toggle(draw(), "showMenuBarIcon").onToggle(true);
@@ -219,7 +219,7 @@ TEST_F(SettingsViewTest, EachSwitchWritesExactlyItsOptionOnce) {
             const ViewNode& t = titled(top, s.title);
             EXPECT_EQ(t.option, s.option);
             const bool was = t.isOn;
-            EXPECT_EQ(((*settings).*s.value)(), was);
+            EXPECT_EQ(settings->value(s.value), was);
             const int writesBefore = prefs().writes();
             const int registrations = desktop.loginItem.registrations;
             const int unregistrations = desktop.loginItem.unregistrations;
@@ -227,7 +227,7 @@ TEST_F(SettingsViewTest, EachSwitchWritesExactlyItsOptionOnce) {
 
             t.onToggle(!was);
 
-            EXPECT_EQ(((*settings).*s.value)(), !was);
+            EXPECT_EQ(settings->value(s.value), !was);
             EXPECT_EQ(notices, 1);
             EXPECT_EQ(changes, 1);
             EXPECT_EQ(titled(draw(), s.title).isOn, !was);
@@ -312,10 +312,10 @@ TEST_F(SettingsViewTest, RedrawNoticeIsTheModelsChangeNotice) {
     int redraws = 0;
     auto watch = view->observeInvalidation([&] { ++redraws; });
     settings->setExtensionEnabled(true);
-    settings->setRememberPosition(false);
+    settings->set(Option::rememberPosition, false);
     EXPECT_EQ(redraws, 2);
     watch.reset();
-    settings->setRememberPosition(true);
+    settings->set(Option::rememberPosition, true);
     EXPECT_EQ(redraws, 2);
 }
 
