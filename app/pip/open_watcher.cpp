@@ -16,14 +16,9 @@ constexpr double kMaximumWidthFactor = 0.55;
 constexpr double kMaximumWidthWithoutScreen = 1056;
 constexpr double kClosingFactor = 1.6;
 
-// A remembered size at the end of the opening's log lines.
-std::string sizeText(const std::optional<Rect>& sized) {
-    return sized ? ", size " + LogFormat::size(sized->size) : std::string();
-}
-
 }  // namespace
 
-OpenWatcher::OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PiPGlide& glide,
+OpenWatcher::OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHolder& holder, Glides& glides,
                          Placement& placement, Log& log)
     : clock_(platform.clock),
       workspace_(platform.workspace),
@@ -31,7 +26,7 @@ OpenWatcher::OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHol
       screens_(platform.screens),
       windows_(windows),
       holder_(holder),
-      glide_(glide),
+      glides_(glides),
       placement_(placement),
       log_(log),
       notices_(
@@ -131,62 +126,14 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
 
     pipSize_ = frame->size;
     const bool soft = placement_.softOpening();
-    const auto remembered = placement_.target(frame->size);
+    const auto plan = GlideIntents::opening(*frame, placement_.recall(frame->size, Placement::Scope::anySetup), soft);
     // Nothing to glide to: the system's own opening stays as it is.
-    if (!soft && !remembered) return;
-    const Point target = remembered.value_or(frame->origin);
-    const auto sized = placement_.sizedTarget(frame->size);
+    if (!plan) return;
 
     log_.write("PiP opened at " + LogFormat::rect(*frame) + ", soft " + LogFormat::boolean(soft) + ", target " +
-               LogFormat::point(sized ? sized->origin : target) + sizeText(sized));
+               LogFormat::point(plan->end()) + Glides::sizeText(*plan));
     placingUntil_ = clock_.now() + kPlacingTime;
-    animateOpening(element, *frame, target, soft, sized);
-}
-
-// ---------------------------------------------------------------------------
-// The opening animation
-
-void OpenWatcher::animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft,
-                                 const std::optional<Rect>& sized) {
-    const auto agent = windows_.pipAgentPID();
-    log_.write("opening: final " + LogFormat::rect(final) + ", target " +
-               LogFormat::point(sized ? sized->origin : target) + ", soft " + LogFormat::boolean(soft) +
-               sizeText(sized));
-    PiPGlide::Request request;
-    request.element = element;
-    request.frame = final;
-    request.target = target;
-    request.sized = sized;
-    request.soft = soft;
-    request.opening = true;
-    request.agent = agent;
-    Log& log = log_;
-    request.sizeRefused = [&log](Size asked, Size kept) {
-        log.write("opening: size " + LogFormat::size(asked) + " could not be set, the window keeps " +
-                  LogFormat::size(kept));
-    };
-    request.tookOver = [&log](const Rect& shown, Point offset, int ticks) {
-        log.write("opening: took over at " + LogFormat::rect(shown) + ", offset " + LogFormat::point(offset) +
-                  ", after " + std::to_string(ticks) + " ticks");
-    };
-    request.ended = [&log](PiPGlide::Outcome outcome, int ticks, const std::optional<Rect>& placed) {
-        const std::string after = std::to_string(ticks) + " ticks";
-        switch (outcome) {
-            case PiPGlide::Outcome::arrived:
-                log.write("opening done after " + after + " at " +
-                          (placed ? LogFormat::rect(*placed) : std::string("?")));
-                break;
-            case PiPGlide::Outcome::nothingToDo: log.write("opening: nothing to do"); break;
-            case PiPGlide::Outcome::lost:
-                log.write("opening aborted after " + after + ": window closed or resized");
-                break;
-            case PiPGlide::Outcome::notShown:
-                log.write("opening given up after " + after + ": the window server does not show the window");
-                break;
-            case PiPGlide::Outcome::stopped: break;
-        }
-    };
-    glide_.start(std::move(request));
+    glides_.start(Glides::Intent::opening, PiPWindow{element, *frame}, *plan);
 }
 
 }  // namespace floatmere

@@ -15,7 +15,7 @@
 #include "app/core/log.hpp"
 #include "app/core/platform.hpp"
 #include "app/pip/agent_windows.hpp"
-#include "app/pip/pip_glide.hpp"
+#include "app/pip/glides.hpp"
 #include "app/pip/pip_holder.hpp"
 #include "app/placement/placement.hpp"
 
@@ -23,7 +23,7 @@ namespace floatmere {
 
 class OpenWatcher : public std::enable_shared_from_this<OpenWatcher> {
 public:
-    OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PiPGlide& glide,
+    OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHolder& holder, Glides& glides,
                 Placement& placement, Log& log);
     // Stops the timer.
     ~OpenWatcher();
@@ -41,13 +41,6 @@ public:
     void notification(AgentNotice notice, const AXElementRef& element);
     // One window that may be a newly opened PiP window.
     void windowCreated(const AXElementRef& element);
-    // Glides a newly opened window from where it is shown to `target` (its
-    // top-left corner) and returns at once; stops any glide still running.
-    // With a remembered size, `sized` is the frame it ends on, and `target`
-    // where it goes at its own size if the agent will not take that size.
-    void animateOpening(const AXElementRef& element, const Rect& final, Point target, bool soft,
-                        const std::optional<Rect>& sized = std::nullopt);
-
     std::int32_t observedPID() const { return windows_.observedPID(); }
     double lastEvent() const { return lastEvent_; }
     // For a while after a window was accepted, the agent's notifications are
@@ -65,7 +58,7 @@ private:
     const Screens& screens_;
     AgentWindows& windows_;
     PiPHolder& holder_;
-    PiPGlide& glide_;
+    Glides& glides_;
     Placement& placement_;
     Log& log_;
 

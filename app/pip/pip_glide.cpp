@@ -139,53 +139,62 @@ void PiPGlide::tick(Motion& m) {
         holder_.askForRescue();
         return end(m, Outcome::stopped);
     }
-    if (m.landed) {
-        // What the window became: the agent may keep its own aspect ratio or limits.
-        return end(m, Outcome::arrived, windows_.axFrame(m.request.element).value);
-    }
+    // What the window became: the agent may keep its own aspect ratio or limits.
+    if (m.landed) return end(m, Outcome::arrived, windows_.axFrame(m.request.element).value);
 
     // Only the width tells whether the window is still the one to glide: one read.
     const auto size = windows_.axSize(m.request.element);
     if (!size || !m.sameWindow(size->width)) return end(m, Outcome::lost);
-
-    if (m.phase == Phase::waitingToBeShown) {
-        const auto windows = m.request.agent ? windowServer_.onScreenWindows() : std::nullopt;
-        const auto shown = windows ? AgentWindows::largestShown(*windows, *m.request.agent) : std::nullopt;
-        if (!shown) {
-            if (m.ticks < kShowPatience) return;
-            return end(m, Outcome::notShown);
-        }
-        const Point expected = m.request.frame.center();
-        const Point d{shown->midX() - expected.x, shown->midY() - expected.y};
-        // The shown window has not left its final frame yet.
-        if (std::abs(d.x) < kTakeOverStep && std::abs(d.y) < kTakeOverStep && m.ticks < kTakeOverPatience) return;
-        m.start = shown->center();
-        m.offset = d;
-        m.startTime = clock_.now();
-        m.phase = Phase::gliding;
-        if (m.request.tookOver) m.request.tookOver(*shown, d, m.ticks);
-        const Point still = m.targetCenter - m.start;
-        if (!m.sizing && std::hypot(d.x, d.y) < kNothingToDoRadius && std::hypot(still.x, still.y) < kNothingToDoRadius)
-            return end(m, Outcome::nothingToDo);
-    }
-
+    if (m.phase == Phase::waitingToBeShown && !takeOver(m)) return;
+    // One moment for the whole tick, however long its calls take.
     const double elapsed = clock_.now() - m.startTime;
-    if (m.sizing) {
-        const Rect& to = *m.request.sized;
-        if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) {
-            const Size step = Easing::size(m.request.frame.size, to.size, elapsed, m.request.soft);
-            if (resizeStep(m, step, *size)) {
-                const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
-                windows_.moveWindow(m.request.element, c - Point{step.width / 2, step.height / 2}, clock_.now());
-                return;
-            }
-        } else if (resizeStep(m, to.size, *size)) {
-            windows_.moveWindow(m.request.element, to.origin, clock_.now());
-            m.landed = true;
-            return;
-        }
-        // Refused: this tick goes on with the position alone.
+    if (m.sizing && sizeStep(m, *size, elapsed)) return;
+    positionStep(m, *size, elapsed);
+}
+
+bool PiPGlide::takeOver(Motion& m) {
+    const auto windows = m.request.agent ? windowServer_.onScreenWindows() : std::nullopt;
+    const auto shown = windows ? AgentWindows::largestShown(*windows, *m.request.agent) : std::nullopt;
+    if (!shown) {
+        if (m.ticks >= kShowPatience) end(m, Outcome::notShown);
+        return false;
     }
+    const Point expected = m.request.frame.center();
+    const Point d{shown->midX() - expected.x, shown->midY() - expected.y};
+    // The shown window has not left its final frame yet.
+    if (std::abs(d.x) < kTakeOverStep && std::abs(d.y) < kTakeOverStep && m.ticks < kTakeOverPatience) return false;
+    m.start = shown->center();
+    m.offset = d;
+    m.startTime = clock_.now();
+    m.phase = Phase::gliding;
+    if (m.request.tookOver) m.request.tookOver(*shown, d, m.ticks);
+    const Point still = m.targetCenter - m.start;
+    if (!m.sizing && std::hypot(d.x, d.y) < kNothingToDoRadius && std::hypot(still.x, still.y) < kNothingToDoRadius) {
+        end(m, Outcome::nothingToDo);
+        return false;
+    }
+    return true;
+}
+
+bool PiPGlide::sizeStep(Motion& m, Size current, double elapsed) {
+    const Rect& to = *m.request.sized;
+    if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) {
+        const Size step = Easing::size(m.request.frame.size, to.size, elapsed, m.request.soft);
+        if (resizeStep(m, step, current)) {
+            const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
+            windows_.moveWindow(m.request.element, c - Point{step.width / 2, step.height / 2}, clock_.now());
+            return true;
+        }
+    } else if (resizeStep(m, to.size, current)) {
+        windows_.moveWindow(m.request.element, to.origin, clock_.now());
+        m.landed = true;
+        return true;
+    }
+    // Refused: this tick goes on with the position alone.
+    return false;
+}
+
+void PiPGlide::positionStep(Motion& m, Size current, double elapsed) {
     const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
     windows_.moveWindow(m.request.element, c - m.half, clock_.now());
     if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) return;
@@ -193,7 +202,7 @@ void PiPGlide::tick(Motion& m) {
     windows_.moveWindow(m.request.element, m.request.target, clock_.now());
     // Where it went, with the size this tick read.
     const auto placed = windows_.axPosition(m.request.element);
-    end(m, Outcome::arrived, placed ? std::optional<Rect>(Rect(*placed, *size)) : std::nullopt);
+    end(m, Outcome::arrived, placed ? std::optional<Rect>(Rect(*placed, current)) : std::nullopt);
 }
 
 }  // namespace floatmere

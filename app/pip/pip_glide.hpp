@@ -87,6 +87,15 @@ public:
 private:
     struct Motion;
     void tick(Motion& motion);
+    // Waiting to be shown: whether the glide takes over on this tick (it
+    // may also end, not shown or with nothing to do).
+    bool takeOver(Motion& motion);
+    // One step of position and size together, `elapsed` since the
+    // take-over; false when the agent refused
+    // the size, and the step is the position's alone.
+    bool sizeStep(Motion& motion, Size current, double elapsed);
+    // One step of the position; the last one lands on the target.
+    void positionStep(Motion& motion, Size current, double elapsed);
     void end(Motion& motion, Outcome outcome, const std::optional<Rect>& placed = std::nullopt);
     // Whether the window takes sizes; a refusal is told the first time.
     bool takesSizes(const Request& request);

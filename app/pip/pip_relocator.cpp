@@ -10,34 +10,14 @@
 
 namespace floatmere {
 
-namespace {
-
-// Closer than this to its target, a window is where it belongs.
-constexpr double kSamePlace = 0.5;
-
-bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < kSamePlace; }
-
-// Where the window goes, with its size when it takes one on the way.
-bool alreadyThere(const Rect& window, Point target, const std::optional<Rect>& sized) {
-    if (!sized) return samePlace(target, window.origin);
-    return samePlace(sized->origin, window.origin) &&
-           samePlace(Point{sized->width(), sized->height()}, Point{window.width(), window.height()});
-}
-
-std::string sizeText(const std::optional<Rect>& sized) {
-    return sized ? ", size " + LogFormat::size(sized->size) : std::string();
-}
-
-}  // namespace
-
-PiPRelocator::PiPRelocator(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PiPGlide& glide,
+PiPRelocator::PiPRelocator(const Platform& platform, AgentWindows& windows, PiPHolder& holder, Glides& glides,
                            PermissionGate& permission, Placement& placement, Log& log)
     : clock_(platform.clock),
       screens_(platform.screens),
       events_(platform.events),
       windows_(windows),
       holder_(holder),
-      glide_(glide),
+      glides_(glides),
       permission_(permission),
       placement_(placement),
       log_(log) {}
@@ -108,36 +88,23 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
     const auto windows = windows_.openPiPWindows();
     const auto visible = PlacementGeometry::visibleFrames(screens);
     if (windows.empty() || visible.empty()) return;
+    const bool soft = placement_.softOpening();
 
     // On a new setup, the window goes to the place the user kept there, at
     // the size kept there if there is one.
     const PiPWindow& first = windows.front();
     if (setupChanged) {
-        if (const auto kept = placement_.setupTarget(first.frame.size)) {
-            std::optional<Rect> sized;
-            if (!windows_.keepsItsSize(first.element)) sized = placement_.setupSizedTarget(first.frame.size);
-            if (!alreadyThere(first.frame, *kept, sized)) {
-                log_.write("displays changed, PiP at " + LogFormat::rect(first.frame) +
-                           " glides to its place for this display setup, target " +
-                           LogFormat::point(sized ? sized->origin : *kept) + sizeText(sized));
-                glide_.start(glideRequest(first, *kept, sized, nullptr));
-                return;
-            }
-        }
+        const auto kept = placement_.recall(first.frame.size, Placement::Scope::thisSetup);
+        if (const auto plan = GlideIntents::newSetup(first.frame, kept, windows_.keepsItsSize(first.element), soft))
+            return glides_.start(Glides::Intent::newSetup, first, *plan, afterGlide());
     }
     // Otherwise a window mostly off every visible frame is brought into the
     // nearest one; one glide at a time, so the next is looked at once this
     // one has arrived.
     for (const auto& window : windows) {
-        const Rect& frame = window.frame;
-        if (!PlacementGeometry::mostlyOff(frame, visible)) continue;
-        const auto nearest = PlacementGeometry::nearestFrame(frame.center(), visible);
-        const Point target = PlacementGeometry::keptInside(frame, visible[*nearest]);
-        if (samePlace(target, frame.origin)) continue;
-        log_.write(std::string(afterChange ? "displays changed, " : "") + "PiP at " + LogFormat::rect(frame) +
-                   " was off screen, glides into the nearest display, target " + LogFormat::point(target));
-        glide_.start(glideRequest(window, target, std::nullopt, nullptr));
-        return;
+        if (const auto plan = GlideIntents::rescue(window.frame, visible, soft))
+            return glides_.start(afterChange ? Glides::Intent::rescueAfterChange : Glides::Intent::rescue, window,
+                                 *plan, afterGlide());
     }
 }
 
@@ -147,18 +114,11 @@ void PiPRelocator::bringHere() {
     const auto screens = screens_.screens();
     if (!window || screens.empty()) return;
     const auto full = PlacementGeometry::fullFrames(screens);
-    const auto visible = PlacementGeometry::visibleFrames(screens);
     const Point pointer = DisplaySpace::fromScreen(events_.mouseLocation(), full.front().height());
-    const auto to = PlacementGeometry::nearestFrame(pointer, full);
-    const auto from = PlacementGeometry::frameOf(window->frame, visible);
-    const Point target = PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to]);
-    std::optional<Rect> sized;
-    const auto kept = windows_.keepsItsSize(window->element) ? std::nullopt : placement_.setupSize();
-    if (kept) {
-        const Size size =
-            PlacementGeometry::fittedSize(kept->width, window->frame.size, visible[*to], Placement::kMinimumSizedWidth);
-        sized = Rect(PlacementGeometry::samePlace(window->frame, visible[*from], visible[*to], size), size);
-    }
+    const auto kept = windows_.keepsItsSize(window->element)
+                          ? std::nullopt
+                          : placement_.recall(window->frame.size, Placement::Scope::thisSetup).size;
+    const auto plan = GlideIntents::bringHere(window->frame, pointer, screens, kept, placement_.softOpening());
 
     auto remember = [weak = weak_from_this()](const std::optional<Rect>& placed) {
         const auto self = weak.lock();
@@ -166,34 +126,19 @@ void PiPRelocator::bringHere() {
         self->placement_.save(*placed);
         self->log_.write("PiP brought here, placed at " + LogFormat::rect(*placed));
     };
-    if (alreadyThere(window->frame, target, sized)) {
+    if (GlideIntents::alreadyThere(window->frame, *plan)) {
         remember(window->frame);
         return;
     }
-    glide_.start(glideRequest(*window, target, sized, std::move(remember)));
+    glides_.start(Glides::Intent::bringHere, *window, *plan, afterGlide(std::move(remember)));
 }
 
-PiPGlide::Request PiPRelocator::glideRequest(const PiPWindow& window, Point target, const std::optional<Rect>& sized,
-                                             std::function<void(const std::optional<Rect>&)> arrived) {
-    PiPGlide::Request request;
-    request.element = window.element;
-    request.frame = window.frame;
-    request.target = target;
-    request.sized = sized;
-    request.soft = placement_.softOpening();
-    request.sizeRefused = [&log = log_](Size asked, Size kept) {
-        log.write("PiP size " + LogFormat::size(asked) + " could not be set, the window keeps " +
-                  LogFormat::size(kept));
-    };
-    request.ended = [weak = weak_from_this(), arrived = std::move(arrived)](PiPGlide::Outcome outcome, int,
-                                                                            const std::optional<Rect>& placed) {
+Glides::Ended PiPRelocator::afterGlide(std::function<void(const std::optional<Rect>&)> arrived) {
+    return [weak = weak_from_this(), arrived = std::move(arrived)](PiPGlide::Outcome outcome,
+                                                                   const std::optional<Rect>& placed) {
         if (outcome == PiPGlide::Outcome::arrived && arrived) arrived(placed);
-        // However it ended (there, stopped by the next glide or the user, its
-        // window gone or unreadable), the windows are looked at again once
-        // nothing moves them: another may still be off screen.
         if (const auto self = weak.lock()) self->lookAgain();
     };
-    return request;
 }
 
 void PiPRelocator::lookAgain() {

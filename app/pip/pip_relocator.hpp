@@ -24,7 +24,7 @@
 #include "app/core/permission_gate.hpp"
 #include "app/core/platform.hpp"
 #include "app/pip/agent_windows.hpp"
-#include "app/pip/pip_glide.hpp"
+#include "app/pip/glides.hpp"
 #include "app/pip/pip_holder.hpp"
 #include "app/placement/placement.hpp"
 
@@ -35,7 +35,7 @@ public:
     // How long the display setup must stay the same before the window moves.
     static constexpr double kSettleTime = 0.5;
 
-    PiPRelocator(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PiPGlide& glide,
+    PiPRelocator(const Platform& platform, AgentWindows& windows, PiPHolder& holder, Glides& glides,
                  PermissionGate& permission, Placement& placement, Log& log);
     PiPRelocator(const PiPRelocator&) = delete;
     PiPRelocator& operator=(const PiPRelocator&) = delete;
@@ -68,11 +68,11 @@ private:
     // judgement waiting asked for that.
     void judgeWhenPermitted(bool afterChange, int change);
     void relocate(const std::vector<Screen>& screens, bool afterChange, bool setupChanged);
-    // A glide of the window to `target` at the opening's pace, or to the
-    // `sized` frame when there is one; `arrived` is told the frame read back
-    // once it is there.
-    PiPGlide::Request glideRequest(const PiPWindow& window, Point target, const std::optional<Rect>& sized,
-                                   std::function<void(const std::optional<Rect>&)> arrived);
+    // However one of its glides ends (there, stopped by the next glide or
+    // the user, its window gone or unreadable), the windows are looked at
+    // again once nothing moves them: another may still be off screen.
+    // `arrived` is told the frame read back when the glide got there.
+    Glides::Ended afterGlide(std::function<void(const std::optional<Rect>&)> arrived = nullptr);
     // After one of its glides, looks at the windows again once nothing
     // moves them.
     void lookAgain();
@@ -82,7 +82,7 @@ private:
     const Events& events_;
     AgentWindows& windows_;
     PiPHolder& holder_;
-    PiPGlide& glide_;
+    Glides& glides_;
     PermissionGate& permission_;
     Placement& placement_;
     Log& log_;

@@ -170,43 +170,22 @@ std::optional<Size> Placement::setupSize(const std::string& key) const {
     return storedSize(defaults_.object(kSizesByDisplaySetup), key);
 }
 
-bool Placement::sizesInUse() const { return remember() && rememberSize(); }
-
-std::optional<Size> Placement::setupSize() const {
+Placement::Recall Placement::recall(Size own, Scope scope) const {
+    Recall recalled;
+    if (!remember()) return recalled;
+    const bool orLast = scope == Scope::anySetup;
     const auto screens = screens_.screens();
-    if (!sizesInUse() || screens.empty()) return std::nullopt;
-    return setupSize(DisplaySetup::key(screens));
-}
-
-std::optional<Rect> Placement::sizedTarget(Size own) const { return sizedTargetFor(own, true); }
-
-std::optional<Rect> Placement::setupSizedTarget(Size own) const { return sizedTargetFor(own, false); }
-
-std::optional<Rect> Placement::sizedTargetFor(Size own, bool orLast) const {
-    if (!sizesInUse() || !(own.width > 0) || !(own.height > 0)) return std::nullopt;
-    const auto screens = screens_.screens();
-    if (screens.empty()) return std::nullopt;
-    const std::string key = DisplaySetup::key(screens);
-    auto c = setupCenter(key);
+    const std::string key = screens.empty() ? std::string() : DisplaySetup::key(screens);
+    auto c = screens.empty() ? std::nullopt : setupCenter(key);
     if (!c && orLast) c = lastCenter();
-    auto remembered = setupSize(key);
-    if (!remembered && orLast) remembered = lastSize();
-    if (!c || !remembered) return std::nullopt;
-    return PlacementGeometry::sizedFrame(*c, remembered->width, own, PlacementGeometry::visibleFrames(screens),
-                                         kMinimumSizedWidth);
-}
-
-std::optional<Point> Placement::target(Size size) const { return targetFor(size, true); }
-
-std::optional<Point> Placement::setupTarget(Size size) const { return targetFor(size, false); }
-
-std::optional<Point> Placement::targetFor(Size size, bool orLastCenter) const {
-    if (!remember()) return std::nullopt;
-    const auto screens = screens_.screens();
-    auto c = screens.empty() ? std::nullopt : setupCenter(DisplaySetup::key(screens));
-    if (!c && orLastCenter) c = lastCenter();
-    if (!c) return std::nullopt;
-    return PlacementGeometry::clampedOrigin(*c, size, PlacementGeometry::visibleFrames(screens));
+    const auto visible = PlacementGeometry::visibleFrames(screens);
+    if (c) recalled.origin = PlacementGeometry::clampedOrigin(*c, own, visible);
+    if (!rememberSize() || screens.empty()) return recalled;
+    recalled.size = setupSize(key);
+    if (!recalled.size && orLast) recalled.size = lastSize();
+    if (c && recalled.size && own.width > 0 && own.height > 0)
+        recalled.sized = PlacementGeometry::sizedFrame(*c, recalled.size->width, own, visible, kMinimumSizedWidth);
+    return recalled;
 }
 
 }  // namespace floatmere

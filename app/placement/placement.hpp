@@ -38,28 +38,24 @@ public:
     void save(const Rect& frame);
     // The end of the user's resize: centre and size, whatever was stored.
     void saveWithSize(const Rect& frame);
-    // Top-left position for a new window of this size: centred on the
-    // current setup's centre, or on "lastCenter" when the setup has none,
-    // kept inside one visible frame. None when position memory is off,
-    // nothing usable is stored, or there is no screen.
-    std::optional<Point> target(Size size) const;
-    // The same, from the current setup's own centre only.
-    std::optional<Point> setupTarget(Size size) const;
-    // The frame for a new window of size `own` when a size is remembered
-    // for the current setup (or under "lastSize" when the setup has none):
-    // the window's own aspect ratio at the remembered width, fitted into one
-    // visible frame and centred as target() centres it. None when sizes or
-    // position memory are off, or nothing usable is stored.
-    std::optional<Rect> sizedTarget(Size own) const;
-    // The same, from the current setup's own centre and size only.
-    std::optional<Rect> setupSizedTarget(Size own) const;
-    // The size remembered for the current setup, when sizes are used.
-    std::optional<Size> setupSize() const;
+    // Which memory a query draws on: what the current display setup kept,
+    // or that and, where it kept nothing, what was kept last on any setup.
+    enum class Scope { anySetup, thisSetup };
+    // What is remembered for a window of size `own`.
+    struct Recall {
+        // Its top-left corner, centred on the kept centre and kept inside one
+        // visible frame. None when position memory is off, nothing usable is
+        // stored, or there is no screen.
+        std::optional<Point> origin;
+        // With size memory: the frame at the kept width in the window's own
+        // aspect ratio, fitted into one visible frame and centred as `origin`.
+        std::optional<Rect> sized;
+        // With size memory: the size kept.
+        std::optional<Size> size;
+    };
+    Recall recall(Size own, Scope scope) const;
 
 private:
-    std::optional<Point> targetFor(Size size, bool orLastCenter) const;
-    std::optional<Rect> sizedTargetFor(Size own, bool orLast) const;
-    bool sizesInUse() const;
     std::optional<Point> lastCenter() const;
     std::optional<Point> setupCenter(const std::string& key) const;
     std::optional<Size> lastSize() const;

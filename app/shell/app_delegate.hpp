@@ -11,6 +11,7 @@
 #include "app/core/platform.hpp"
 #include "app/drag/drag_controller.hpp"
 #include "app/pip/agent_windows.hpp"
+#include "app/pip/glides.hpp"
 #include "app/pip/open_watcher.hpp"
 #include "app/pip/pip_glide.hpp"
 #include "app/pip/pip_holder.hpp"
@@ -60,6 +61,7 @@ private:
     AgentWindows windows_;
     Placement placement_;
     PiPGlide glide_;
+    Glides glides_;
 
     DragController controller_;
     std::shared_ptr<OpenWatcher> watcher_;

@@ -24,7 +24,7 @@ protected:
     int animate(Point shownOffset, Point target = kTarget, bool soft = true, const Rect& final = kFinal) {
         const int window = open(final, shownOffset);
         started = desktop.clock.now();
-        watcher->animateOpening(element(window), final, target, soft);
+        animateOpening(window, final, target, soft);
         return window;
     }
     // Runs the clock to half a tick after tick n of the animation.

@@ -41,7 +41,7 @@ TEST_F(OpeningCallsTest, EachTickCostsAtMostThreeCallsAndTheLastFour) {
         const int window = open(final);
         const auto beforeStart = desktop.calls();
         const double started = desktop.clock.now();
-        watcher->animateOpening(element(window), final, {40, 60}, soft);
+        animateOpening(window, final, {40, 60}, soft);
         // The agent's process is asked for once, when the glide starts.
         EXPECT_EQ(desktop.calls() - beforeStart, (Calls{0, 0, 0, 0, 1}));
 
@@ -68,7 +68,7 @@ TEST_F(OpeningCallsTest, ATickThatAlsoSetsTheSizeCostsAtMostThree) {
         const int window = open(final);
         const auto beforeStart = desktop.calls();
         const double started = desktop.clock.now();
-        watcher->animateOpening(element(window), final, {280, 195}, soft, Rect(40, 60, 960, 540));
+        animateOpening(window, final, {280, 195}, soft, Rect(40, 60, 960, 540));
         // The registry, and once for this window whether its size can be set.
         EXPECT_EQ(desktop.calls() - beforeStart, (Calls{1, 0, 0, 0, 1}));
 

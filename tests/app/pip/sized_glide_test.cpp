@@ -24,7 +24,7 @@ class SizedGlideTest : public PiPDesktopTest {
 protected:
     int animate(bool soft = true, const Rect& sized = kSized) {
         const int window = open(kFinal, kShownOffset);
-        watcher->animateOpening(element(window), kFinal, kOwnTarget, soft, sized);
+        animateOpening(window, kFinal, kOwnTarget, soft, sized);
         return window;
     }
     std::vector<SizeWrite> sizeWritesTo(int window) const {
@@ -116,7 +116,7 @@ TEST_F(SizedGlideTest, AnAgentThatWillNotTakeTheSizeGetsThePositionGlideAndOneLo
         // Final for that window: even an agent that would take sizes now is
         // not asked again, nor is it said again.
         desktop.agent.sizes = sim::SimAgent::Sizes::free;
-        watcher->animateOpening(element(window), frameOf(window), {100, 100}, true, Rect(100, 100, 960, 540));
+        animateOpening(window, frameOf(window), {100, 100}, true, Rect(100, 100, 960, 540));
         desktop.clock.advance(2);
         EXPECT_EQ(frameOf(window), Rect(100, 100, 480, 270));
         EXPECT_EQ(sizeWritesTo(window).size(), c.sizeWritesAsked);

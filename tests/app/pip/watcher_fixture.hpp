@@ -143,8 +143,17 @@ protected:
     AgentWindows windows{platform, holder, permission, log};
     Placement placement{desktop.preferences.standard(), desktop.screens};
     PiPGlide glide{desktop.clock, windowServer, windows, holder};
+    Glides glides{windows, glide, log};
     std::shared_ptr<OpenWatcher> watcher =
-        std::make_shared<OpenWatcher>(platform, windows, holder, glide, placement, log);
+        std::make_shared<OpenWatcher>(platform, windows, holder, glides, placement, log);
+
+    // Glides a newly opened window, at `final`, from where it is shown to
+    // `target`, or to the `sized` frame.
+    void animateOpening(int window, const Rect& final, Point target, bool soft,
+                        const std::optional<Rect>& sized = std::nullopt) {
+        glides.start(Glides::Intent::opening, PiPWindow{element(window), final},
+                     GlideIntents::Plan{target, sized, soft});
+    }
 
     // Whether a glide is under way.
     bool gliding() const { return glide.phase() != PiPGlide::Phase::idle; }

@@ -72,18 +72,19 @@ TEST_F(SetupMemoryTest, SaveKeepsLastCenterAsBeforeAndACentrePerSetup) {
     EXPECT_EQ(centres(), (PlistDictionary{{laptop, PlistArray{260.0, 290.0}}, {docked, PlistArray{2160.0, 390.0}}}));
 
     // Each setup opens at its own place; a setup without one at "lastCenter".
-    EXPECT_EQ(placement.target({320, 180}), (Point{2000, 300}));
-    EXPECT_EQ(placement.setupTarget({320, 180}), (Point{2000, 300}));
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).origin, (Point{2000, 300}));
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::thisSetup).origin, (Point{2000, 300}));
     desktop.screens.set({kLaptop});
-    EXPECT_EQ(placement.target({320, 180}), (Point{100, 200}));
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).origin, (Point{100, 200}));
     desktop.screens.set({Screen{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1055)}});
-    EXPECT_EQ(placement.setupTarget({320, 180}), std::nullopt);
-    EXPECT_EQ(placement.target({320, 180}), (Point{1920 - 320, 300}));  // clamped into the one display
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::thisSetup).origin, std::nullopt);
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).origin,
+              (Point{1920 - 320, 300}));  // clamped into the one display
     // Position memory off: neither.
     defaults().setObject("rememberPosition", false);
     desktop.screens.set({kLaptop});
-    EXPECT_EQ(placement.target({320, 180}), std::nullopt);
-    EXPECT_EQ(placement.setupTarget({320, 180}), std::nullopt);
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).origin, std::nullopt);
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::thisSetup).origin, std::nullopt);
 }
 
 TEST_F(SetupMemoryTest, AtMostSixteenSetupsAreKeptTheMostRecentlySaved) {
@@ -146,7 +147,7 @@ TEST_F(SetupMemoryTest, WhateverIsStoredIsReadSafelyAndRepairedByTheNextSave) {
         defaults().setObject("lastCenter", PlistArray{260.0, 290.0});
         defaults().setObject("centersByDisplaySetup", c.centres);
         defaults().setObject("recentDisplaySetups", c.order);
-        EXPECT_EQ(placement.target({320, 180}), c.target) << c.what;
+        EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).origin, c.target) << c.what;
 
         desktop.screens.set({kLaptop, kMonitor});
         placement.save(Rect(2000, 300, 320, 180));

@@ -59,7 +59,7 @@ TEST_F(PlacementTest, OpeningTargets) {
     for (const auto& c : cases) {
         desktop.screens.set(c.screens);
         storeCenter(c.center);
-        EXPECT_EQ(placement.target(c.window), c.expected) << c.what;
+        EXPECT_EQ(placement.recall(c.window, Placement::Scope::anySetup).origin, c.expected) << c.what;
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(PlacementTest, StoredCentreForms) {
             storeCenter(*c.stored);
         else
             defaults().removeObject("lastCenter");
-        const auto target = placement.target({320, 180});
+        const auto target = placement.recall({320, 180}, Placement::Scope::anySetup).origin;
         EXPECT_EQ(target, c.expected) << c.what;
     }
 }
@@ -106,7 +106,7 @@ TEST_F(PlacementTest, PositionMemoryOffGivesNoTarget) {
     storeCenter(PlistArray{700.0, 400.0});
     defaults().setObject("rememberPosition", false);
     EXPECT_FALSE(placement.remember());
-    EXPECT_EQ(placement.target({320, 180}), std::nullopt);
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).origin, std::nullopt);
 }
 
 TEST_F(PlacementTest, BooleanKeysReadAsTrueUnlessStoredAsFalse) {
@@ -148,7 +148,7 @@ TEST_F(PlacementTest, SaveStoresTheCentreAsTwoReals) {
     placement.save(Rect(0, 25, 320, 180));
     EXPECT_EQ(*defaults().object("lastCenter"), PlistValue(PlistArray{160.0, 115.0}));
     defaults().setObject("rememberPosition", true);
-    EXPECT_EQ(placement.target({320, 180}), (Point{0, 25}));
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).origin, (Point{0, 25}));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(SizeMemoryTest, ANewWindowKeepsItsAspectRatioAtTheRememberedWidth) {
     } cases[] = {
         {"the same shape", {760.0, 446.25}, {520.0, 292.5}, {320, 180}, Rect(500, 300, 520, 292.5)},
         {"4:3 at the width of a 16:9 one", {760.0, 446.25}, {520.0, 292.5}, {320, 240}, Rect(500, 251.25, 520, 390)},
-        {"near the edge: kept inside, as target() keeps it",
+        {"near the edge: kept inside, as the origin is kept",
          {1400.0, 40.0},
          {640.0, 360.0},
          {320, 180},
@@ -56,33 +56,33 @@ TEST_F(SizeMemoryTest, ANewWindowKeepsItsAspectRatioAtTheRememberedWidth) {
     for (const auto& c : cases) {
         defaults().setObject("lastCenter", c.center);
         defaults().setObject("lastSize", c.size);
-        EXPECT_EQ(placement.sizedTarget(c.own), c.expected) << c.what;
+        EXPECT_EQ(placement.recall(c.own, Placement::Scope::anySetup).sized, c.expected) << c.what;
     }
 }
 
 TEST_F(SizeMemoryTest, NoSizedTargetUnlessSizesAndPositionMemoryAreOnAndBothAreStored) {
     const Size own{320, 180};
-    EXPECT_EQ(placement.sizedTarget(own), std::nullopt);  // nothing stored
+    EXPECT_EQ(placement.recall(own, Placement::Scope::anySetup).sized, std::nullopt);  // nothing stored
     defaults().setObject("lastSize", PlistArray{640.0, 360.0});
-    EXPECT_EQ(placement.sizedTarget(own), std::nullopt);  // no centre
+    EXPECT_EQ(placement.recall(own, Placement::Scope::anySetup).sized, std::nullopt);  // no centre
     defaults().setObject("lastCenter", PlistArray{700.0, 400.0});
-    EXPECT_EQ(placement.sizedTarget(own), Rect(380, 220, 640, 360));
+    EXPECT_EQ(placement.recall(own, Placement::Scope::anySetup).sized, Rect(380, 220, 640, 360));
     EXPECT_TRUE(placement.rememberSize());
 
     defaults().setObject("rememberSize", false);
     EXPECT_FALSE(placement.rememberSize());
-    EXPECT_EQ(placement.sizedTarget(own), std::nullopt);
+    EXPECT_EQ(placement.recall(own, Placement::Scope::anySetup).sized, std::nullopt);
     // The centre is still used.
-    EXPECT_EQ(placement.target(own), (Point{540, 310}));
+    EXPECT_EQ(placement.recall(own, Placement::Scope::anySetup).origin, (Point{540, 310}));
     defaults().setObject("rememberSize", "false");  // not a boolean: true
     EXPECT_TRUE(placement.rememberSize());
     defaults().setObject("rememberPosition", false);
-    EXPECT_EQ(placement.sizedTarget(own), std::nullopt);
-    EXPECT_EQ(placement.setupSize(), std::nullopt);
+    EXPECT_EQ(placement.recall(own, Placement::Scope::anySetup).sized, std::nullopt);
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::thisSetup).size, std::nullopt);
     defaults().removeObject("rememberPosition");
 
     desktop.screens.set({});
-    EXPECT_EQ(placement.sizedTarget(own), std::nullopt);
+    EXPECT_EQ(placement.recall(own, Placement::Scope::anySetup).sized, std::nullopt);
 }
 
 TEST_F(SizeMemoryTest, StoredSizeForms) {
@@ -119,10 +119,10 @@ TEST_F(SizeMemoryTest, StoredSizeForms) {
     for (const auto& c : cases) {
         // As "lastSize" and as this setup's own size.
         defaults().setObject("lastSize", c.stored);
-        EXPECT_EQ(placement.sizedTarget({320, 180}), c.expected) << "lastSize, " << c.what;
+        EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).sized, c.expected) << "lastSize, " << c.what;
         defaults().removeObject("lastSize");
         defaults().setObject("sizesByDisplaySetup", PlistDictionary{{laptop, c.stored}});
-        EXPECT_EQ(placement.sizedTarget({320, 180}), c.expected) << "setup, " << c.what;
+        EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).sized, c.expected) << "setup, " << c.what;
         defaults().removeObject("sizesByDisplaySetup");
     }
 }
@@ -149,16 +149,16 @@ TEST_F(SizeMemoryTest, ADragKeepsTheCentreAloneUntilTheUserHasResized) {
               (PlistDictionary{{laptop, PlistArray{300.0, 312.5}}, {docked, PlistArray{2400.0, 525.0}}}));
 
     // Each setup's own size, the window's own shape.
-    EXPECT_EQ(placement.setupSizedTarget({320, 240}), Rect(2000, 225, 800, 600));
-    EXPECT_EQ(placement.setupSize(), (Size{800, 450}));
+    EXPECT_EQ(placement.recall({320, 240}, Placement::Scope::thisSetup).sized, Rect(2000, 225, 800, 600));
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::thisSetup).size, (Size{800, 450}));
     desktop.screens.set({kLaptop});
-    EXPECT_EQ(placement.sizedTarget({320, 180}), Rect(100, 200, 400, 225));
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::anySetup).sized, Rect(100, 200, 400, 225));
     // A setup with neither: "lastCenter" and "lastSize" for a new window,
     // nothing for a display change.
     desktop.screens.set({kMonitor});
-    EXPECT_EQ(placement.setupSizedTarget({320, 180}), std::nullopt);
-    EXPECT_EQ(placement.setupSize(), std::nullopt);
-    EXPECT_TRUE(placement.sizedTarget({320, 180}).has_value());
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::thisSetup).sized, std::nullopt);
+    EXPECT_EQ(placement.recall({320, 180}, Placement::Scope::thisSetup).size, std::nullopt);
+    EXPECT_TRUE(placement.recall({320, 180}, Placement::Scope::anySetup).sized.has_value());
 }
 
 TEST_F(SizeMemoryTest, SizesFollowTheSetupsKeptAndAreRepairedByTheNextSave) {

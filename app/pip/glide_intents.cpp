@@ -1,0 +1,65 @@
+#include "app/pip/glide_intents.hpp"
+
+#include <cmath>
+
+#include "app/placement/placement_geometry.hpp"
+
+namespace floatmere {
+
+namespace {
+
+// Closer than this to its target, a window is where it belongs.
+constexpr double kSamePlace = 0.5;
+
+bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < kSamePlace; }
+
+}  // namespace
+
+std::optional<GlideIntents::Plan> GlideIntents::opening(const Rect& final, const Placement::Recall& remembered,
+                                                        bool soft) {
+    if (!soft && !remembered.origin) return std::nullopt;
+    return Plan{remembered.origin.value_or(final.origin), remembered.sized, soft};
+}
+
+std::optional<GlideIntents::Plan> GlideIntents::newSetup(const Rect& window, const Placement::Recall& kept,
+                                                         bool keepsItsSize, bool soft) {
+    if (!kept.origin) return std::nullopt;
+    const Plan plan{*kept.origin, keepsItsSize ? std::nullopt : kept.sized, soft};
+    if (alreadyThere(window, plan)) return std::nullopt;
+    return plan;
+}
+
+std::optional<GlideIntents::Plan> GlideIntents::rescue(const Rect& window, const std::vector<Rect>& visible,
+                                                       bool soft) {
+    if (!PlacementGeometry::mostlyOff(window, visible)) return std::nullopt;
+    const auto nearest = PlacementGeometry::nearestFrame(window.center(), visible);
+    if (!nearest) return std::nullopt;
+    const Point target = PlacementGeometry::keptInside(window, visible[*nearest]);
+    if (samePlace(target, window.origin)) return std::nullopt;
+    return Plan{target, std::nullopt, soft};
+}
+
+std::optional<GlideIntents::Plan> GlideIntents::bringHere(const Rect& window, Point pointer,
+                                                          const std::vector<Screen>& screens,
+                                                          const std::optional<Size>& kept, bool soft) {
+    if (screens.empty()) return std::nullopt;
+    const auto full = PlacementGeometry::fullFrames(screens);
+    const auto visible = PlacementGeometry::visibleFrames(screens);
+    const auto to = PlacementGeometry::nearestFrame(pointer, full);
+    const auto from = PlacementGeometry::frameOf(window, visible);
+    Plan plan{PlacementGeometry::samePlace(window, visible[*from], visible[*to]), std::nullopt, soft};
+    if (kept) {
+        const Size size =
+            PlacementGeometry::fittedSize(kept->width, window.size, visible[*to], Placement::kMinimumSizedWidth);
+        plan.sized = Rect(PlacementGeometry::samePlace(window, visible[*from], visible[*to], size), size);
+    }
+    return plan;
+}
+
+bool GlideIntents::alreadyThere(const Rect& window, const Plan& plan) {
+    if (!plan.sized) return samePlace(plan.target, window.origin);
+    return samePlace(plan.sized->origin, window.origin) &&
+           samePlace(Point{plan.sized->width(), plan.sized->height()}, Point{window.width(), window.height()});
+}
+
+}  // namespace floatmere
