@@ -104,7 +104,7 @@ BENCHMARK(BM_PassThrough_ReleaseWhileIdle);
 void BM_PassThrough_MarkedEvent(benchmark::State& state) {
     Bench b("marked");
     sim::SimEvent event(EventType::leftMouseDown, {260, 190}, 0);
-    event.setIntegerValueField(kEventSourceUserDataField, DragController::kOwnEventMarker);
+    event.setUserData(DragController::kOwnEventMarker);
     runCallback(state, &controllerCallback, b.controller.get(), event);
 }
 BENCHMARK(BM_PassThrough_MarkedEvent);

@@ -5,14 +5,13 @@
 
 namespace floatmere {
 
-void AttributeWrites::put(const AXElementRef& element, const std::string& attribute, const AXAttributeValue& value) {
-    const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const Write& w) {
-        return w.attribute == attribute && w.element->isSameElement(*element);
-    });
+void AttributeWrites::put(const AXElementRef& element, Point origin) {
+    const auto same = std::find_if(waiting_.begin(), waiting_.end(),
+                                   [&](const Write& w) { return w.element->isSameElement(*element); });
     if (same != waiting_.end())
-        same->value = value;
+        same->origin = origin;
     else
-        waiting_.push_back(Write{element, attribute, value});
+        waiting_.push_back(Write{element, origin});
 }
 
 std::optional<AttributeWrites::Write> AttributeWrites::take() {

@@ -1,11 +1,10 @@
 #pragma once
-// The attribute writes waiting for an accessibility backend's background
-// queue: at most one per element and attribute, the latest value winning,
+// The moves waiting for an accessibility backend's background queue: at
+// most one per window, the latest place winning,
 // taken in the order they were first asked for. Not thread-safe: a backend
 // whose queue runs on another thread guards it with its own lock.
 #include <deque>
 #include <optional>
-#include <string>
 
 #include "app/core/platform.hpp"
 
@@ -15,13 +14,12 @@ class AttributeWrites {
 public:
     struct Write {
         AXElementRef element;
-        std::string attribute;
-        AXAttributeValue value;
+        Point origin;
     };
 
-    // Queues the write, or gives its value to the one already waiting for
-    // the same element and attribute.
-    void put(const AXElementRef& element, const std::string& attribute, const AXAttributeValue& value);
+    // Queues the move, or gives its place to the one already waiting for
+    // the same window.
+    void put(const AXElementRef& element, Point origin);
     // The next write to make; none when none waits.
     std::optional<Write> take();
     void clear() { waiting_.clear(); }

@@ -105,63 +105,36 @@ public:
 };
 using AXElementRef = std::shared_ptr<const AXElement>;
 
-// What an attribute read yields: a wrapped point or size, a list of elements,
-// or something else.
-class AXAttributeValue {
-public:
-    enum class Kind { point, size, elements, other };
-
-    static AXAttributeValue point(Point p) { return AXAttributeValue(Kind::point, {p.x, p.y}); }
-    static AXAttributeValue size(Size s) { return AXAttributeValue(Kind::size, {s.width, s.height}); }
-    static AXAttributeValue elements(std::vector<AXElementRef> list) {
-        AXAttributeValue v(Kind::elements, {});
-        v.elements_ = std::move(list);
-        return v;
-    }
-    static AXAttributeValue other() { return AXAttributeValue(Kind::other, {}); }
-
-    Kind kind() const { return kind_; }
-    // AXValueGetValue with the point or size type: only a value of that type extracts.
-    std::optional<Point> pointValue() const {
-        if (kind_ != Kind::point) return std::nullopt;
-        return Point{a_, b_};
-    }
-    std::optional<Size> sizeValue() const {
-        if (kind_ != Kind::size) return std::nullopt;
-        return Size{a_, b_};
-    }
-    const std::vector<AXElementRef>* elementList() const { return kind_ == Kind::elements ? &elements_ : nullptr; }
-
-private:
-    struct Pair {
-        double a, b;
-    };
-    AXAttributeValue(Kind k, Pair p) : kind_(k), a_(p.a), b_(p.b) {}
-    Kind kind_;
-    double a_ = 0, b_ = 0;
-    std::vector<AXElementRef> elements_;
-};
-
-struct AXReadResult {
+// One answer of another process through the Accessibility interface: its
+// value, or the error it failed with. A success may carry no value: the
+// attribute held something of another kind.
+template <typename T>
+struct AXAnswer {
     AXError status = AXError::failure;
-    std::optional<AXAttributeValue> value;
+    std::optional<T> value;
 };
+
+// What an observer reports of a window of the process it watches.
+enum class WindowNotification { created, moved, resized };
 
 class AXObserver;
-// The observer's callback: observer, element concerned, notification name and
-// the context given at registration (not owned).
-using AXObserverCallback = void (*)(AXObserver& observer, const AXElementRef& element, const std::string& notification,
+// The observer's callback: observer, window concerned, what happened to it
+// and the context given at registration (not owned).
+using AXObserverCallback = void (*)(AXObserver& observer, const AXElementRef& window, WindowNotification notification,
                                     void* context);
 
 class AXObserver {
 public:
     virtual ~AXObserver() = default;
-    virtual AXError addNotification(const AXElementRef& element, const std::string& notification, void* context) = 0;
+    // Asks to be told `notification` of the windows of `application`.
+    virtual AXError observe(const AXElementRef& application, WindowNotification notification, void* context) = 0;
     // Puts the observer's run-loop source on the main run loop in the common
     // modes, so notifications arrive while a menu is tracked.
     virtual void addToMainRunLoop() = 0;
 };
 
+// The windows of other processes, read, moved and watched. Each call is a
+// request to that process.
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
@@ -171,23 +144,24 @@ public:
     // and the system prompts the user when the permission is missing.
     virtual bool isProcessTrustedWithPrompt() = 0;
     virtual AXElementRef applicationElement(std::int32_t pid) = 0;
-    virtual AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) = 0;
-    // AXValueCreate with the point type; none when the value cannot be made.
-    virtual std::optional<AXAttributeValue> createPointValue(Point p) = 0;
-    // AXValueCreate with the size type; none when the value cannot be made.
-    virtual std::optional<AXAttributeValue> createSizeValue(Size s) = 0;
-    // AXUIElementIsAttributeSettable: whether the element lets the attribute
-    // be written; `settable` is meaningful only on success.
-    virtual AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) = 0;
-    virtual AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
-                                      const AXAttributeValue& value) = 0;
-    // A write that the main thread does not wait for: it is made on a serial
-    // queue of the backend's own, after the ones asked for before it. A write
-    // still waiting there for the same element and attribute is replaced (the
-    // latest wins). Its result is not reported.
-    virtual void setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
-                                               const AXAttributeValue& value) = 0;
-    // Drops the background writes still waiting and returns once the one
+    // The application's windows.
+    virtual AXAnswer<std::vector<AXElementRef>> windows(const AXElementRef& application) = 0;
+    // A window's top-left corner, and its size.
+    virtual AXAnswer<Point> position(const AXElementRef& window) = 0;
+    virtual AXAnswer<Size> size(const AXElementRef& window) = 0;
+    // Whether the window lets its size be written.
+    virtual AXAnswer<bool> isSizeSettable(const AXElementRef& window) = 0;
+    // Moves the window's top-left corner, or sets its size with that corner
+    // kept. `illegalArgument`, with nothing asked of the process, when the
+    // value cannot be made.
+    virtual AXError setPosition(const AXElementRef& window, Point origin) = 0;
+    virtual AXError setSize(const AXElementRef& window, Size size) = 0;
+    // A move that the main thread does not wait for: it is made on a serial
+    // queue of the backend's own, after the ones asked for before it. A move
+    // of the same window still waiting there is replaced (the latest wins).
+    // Its result is not reported; false when the value cannot be made.
+    virtual bool setPositionInBackground(const AXElementRef& window, Point origin) = 0;
+    // Drops the background moves still waiting and returns once the one
     // under way, if any, is made: whatever the main thread writes next lands
     // after it.
     virtual void finishBackgroundWrites() = 0;
@@ -261,19 +235,18 @@ enum class EventType : std::uint32_t {
 
 inline constexpr std::uint64_t eventMaskBit(EventType t) { return std::uint64_t{1} << static_cast<std::uint32_t>(t); }
 
-// kCGEventSourceUserData: a 64-bit field ordinary input events carry as 0.
-inline constexpr int kEventSourceUserDataField = 42;
-// kCGMouseEventWindowUnderMousePointer: the window server's number of the
-// window under the pointer (its "kCGWindowNumber"), 0 when the event names none.
-inline constexpr int kMouseEventWindowUnderMousePointerField = 91;
-
 class Event {
 public:
     virtual ~Event() = default;
     virtual EventType type() const = 0;
     virtual Point location() const = 0;
-    virtual std::int64_t integerValueField(int field) const = 0;
-    virtual void setIntegerValueField(int field, std::int64_t value) = 0;
+    // The value whoever posted the event put into it; ordinary input
+    // events carry 0.
+    virtual std::int64_t userData() const = 0;
+    virtual void setUserData(std::int64_t value) = 0;
+    // The window server's number of the window under the pointer (its
+    // "kCGWindowNumber"), 0 when the event names none.
+    virtual std::int64_t windowUnderPointer() const = 0;
 };
 
 class EventTap {

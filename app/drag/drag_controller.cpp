@@ -81,7 +81,7 @@ Event* DragController::handle(EventType type, Event& event) {
         default: return &event;
     }
     // Our own replays go through untouched.
-    if (event.integerValueField(kEventSourceUserDataField) == kOwnEventMarker) return &event;
+    if (event.userData() == kOwnEventMarker) return &event;
     switch (type) {
         case EventType::leftMouseDown: return press(event);
         case EventType::leftMouseDragged: return drag(event);
@@ -117,7 +117,7 @@ bool DragController::permissionBack() {
 Event* DragController::press(Event& event) {
     const Point location = event.location();
     resizing_.reset();
-    auto window = windows_.windowAt(location, event.integerValueField(kMouseEventWindowUnderMousePointerField));
+    auto window = windows_.windowAt(location, event.windowUnderPointer());
     if (!window) return &event;
     if (!window->frame.insetBy(kEdgeBand, kEdgeBand).contains(location)) {
         log_.write("press on PiP edge -> resize, passing through");
@@ -136,8 +136,8 @@ Event* DragController::passedPress(Event& event) {
     // With free dragging off the agent drags the window itself. Only a glide
     // under way needs to know that the press is on a window (it stops); at
     // any other time the press passes without a question.
-    if (holder_.gliding() && event.integerValueField(kEventSourceUserDataField) != kOwnEventMarker &&
-        windows_.windowAt(event.location(), event.integerValueField(kMouseEventWindowUnderMousePointerField)))
+    if (holder_.gliding() && event.userData() != kOwnEventMarker &&
+        windows_.windowAt(event.location(), event.windowUnderPointer()))
         holder_.pressPassedOn();
     return &event;
 }
@@ -242,7 +242,7 @@ void DragController::enter(State state) {
 void DragController::replay(const Event& event) {
     auto copy = events_.copy(event);
     if (!copy) return;
-    copy->setIntegerValueField(kEventSourceUserDataField, kOwnEventMarker);
+    copy->setUserData(kOwnEventMarker);
     events_.post(EventTapLocation::session, *copy);
 }
 

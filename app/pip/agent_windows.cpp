@@ -7,14 +7,8 @@ namespace floatmere {
 
 namespace {
 
-constexpr const char* kObservedNotifications[] = {"AXWindowCreated", "AXWindowMoved", "AXWindowResized"};
-
-std::optional<AgentNotice> noticeNamed(const std::string& name) {
-    if (name == "AXWindowCreated") return AgentNotice::windowCreated;
-    if (name == "AXWindowMoved") return AgentNotice::windowMoved;
-    if (name == "AXWindowResized") return AgentNotice::windowResized;
-    return std::nullopt;
-}
+constexpr WindowNotification kObservedNotifications[] = {WindowNotification::created, WindowNotification::moved,
+                                                         WindowNotification::resized};
 
 }  // namespace
 
@@ -90,21 +84,21 @@ AgentWindows::Read<Size> AgentWindows::axSize(const AXElementRef& element) {
 
 // A value of the wrong type leaves that half at zero; it is not a failure.
 AgentWindows::Read<Point> AgentWindows::readPosition(const AXElementRef& element) {
-    const auto position = accessibility_.copyAttributeValue(element, "AXPosition");
+    const auto position = accessibility_.position(element);
     if (position.status != AXError::success) {
         known_.unread(element, position.status);
         return {std::nullopt, position.status};
     }
-    return {position.value ? position.value->pointValue().value_or(Point{}) : Point{}};
+    return {position.value.value_or(Point{})};
 }
 
 AgentWindows::Read<Size> AgentWindows::readSize(const AXElementRef& element) {
-    const auto size = accessibility_.copyAttributeValue(element, "AXSize");
+    const auto size = accessibility_.size(element);
     if (size.status != AXError::success) {
         known_.unread(element, size.status);
         return {std::nullopt, size.status};
     }
-    return {size.value ? size.value->sizeValue().value_or(Size{}) : Size{}};
+    return {size.value.value_or(Size{})};
 }
 
 void AgentWindows::learned(const AXElementRef& window, const std::optional<Point>& origin,
@@ -113,12 +107,10 @@ void AgentWindows::learned(const AXElementRef& window, const std::optional<Point
 }
 
 std::optional<std::vector<AXElementRef>> AgentWindows::windowList(std::int32_t pid) {
-    const auto windows = accessibility_.copyAttributeValue(accessibility_.applicationElement(pid), "AXWindows");
-    const std::vector<AXElementRef>* list =
-        windows.status == AXError::success && windows.value ? windows.value->elementList() : nullptr;
-    if (!list) return std::nullopt;
-    if (known_.listed(pid, *list)) checkWhenQuiet();
-    return *list;
+    auto list = accessibility_.windows(accessibility_.applicationElement(pid));
+    if (list.status != AXError::success || !list.value) return std::nullopt;
+    if (known_.listed(pid, *list.value)) checkWhenQuiet();
+    return std::move(list.value);
 }
 
 std::optional<PiPWindow> AgentWindows::pipWindow(Point at) {
@@ -168,29 +160,25 @@ std::optional<PiPWindow> AgentWindows::openPiPWindow() {
 // ---------------------------------------------------------------------------
 // Floatmere's own moves
 
-std::optional<AXAttributeValue> AgentWindows::stampMove(const AXElementRef& element, Point origin, double now) {
-    lastOwnMove_ = now;
-    auto value = accessibility_.createPointValue(origin);
-    if (value) learned(element, origin, std::nullopt, true);
-    return value;
-}
-
 void AgentWindows::moveWindow(const AXElementRef& element, Point origin, double now) {
-    if (const auto value = stampMove(element, origin, now))
-        accessibility_.setAttributeValue(element, "AXPosition", *value);
+    lastOwnMove_ = now;
+    // Known as moved from the moment the move was asked for; a move whose
+    // value could not be made asked nothing of the agent.
+    const double asked = clock_.now();
+    if (accessibility_.setPosition(element, origin) != AXError::illegalArgument)
+        known_.learned(element, origin, std::nullopt, true, asked);
 }
 
 void AgentWindows::moveWindowInBackground(const AXElementRef& element, Point origin, double now) {
-    if (const auto value = stampMove(element, origin, now))
-        accessibility_.setAttributeValueInBackground(element, "AXPosition", *value);
+    lastOwnMove_ = now;
+    if (accessibility_.setPositionInBackground(element, origin)) learned(element, origin, std::nullopt, true);
 }
 
 void AgentWindows::finishBackgroundMoves() { accessibility_.finishBackgroundWrites(); }
 
 bool AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {
     lastOwnMove_ = now;
-    const auto value = accessibility_.createSizeValue(size);
-    if (!value || accessibility_.setAttributeValue(element, "AXSize", *value) != AXError::success) return false;
+    if (accessibility_.setSize(element, size) != AXError::success) return false;
     learned(element, std::nullopt, size, true);
     return true;
 }
@@ -198,8 +186,8 @@ bool AgentWindows::resizeWindow(const AXElementRef& element, Size size, double n
 AgentWindows::SizeAnswer AgentWindows::takesSizes(const AXElementRef& window) {
     if (sizes_ && sizes_->window->isSameElement(*window)) return {sizes_->takes, false};
     // When the agent cannot tell, the first write decides.
-    bool settable = false;
-    const bool takes = accessibility_.isAttributeSettable(window, "AXSize", settable) != AXError::success || settable;
+    const auto settable = accessibility_.isSizeSettable(window);
+    const bool takes = settable.status != AXError::success || settable.value.value_or(false);
     sizes_ = Sizes{window, takes};
     return {takes, true};
 }
@@ -218,7 +206,7 @@ bool AgentWindows::observe(std::int32_t pid) {
     AXError status = AXError::failure;
     auto created = accessibility_.createObserver(pid, &AgentWindows::observerCallback, status);
     if (status != AXError::success || !created) return false;
-    for (const char* name : kObservedNotifications) created->addNotification(application, name, this);
+    for (const auto notification : kObservedNotifications) created->observe(application, notification, this);
     created->addToMainRunLoop();
     observer_ = std::move(created);
     observedPID_ = pid;
@@ -226,32 +214,28 @@ bool AgentWindows::observe(std::int32_t pid) {
 }
 
 std::optional<std::vector<AXElementRef>> AgentWindows::announcedWindows(std::int32_t pid) {
-    const auto windows = accessibility_.copyAttributeValue(accessibility_.applicationElement(pid), "AXWindows");
-    if (windows.status != AXError::success || !windows.value) return std::nullopt;
-    const auto* list = windows.value->elementList();
-    if (!list) return std::nullopt;
-    for (const auto& window : *list) seen(window, pid);
-    return *list;
+    auto list = accessibility_.windows(accessibility_.applicationElement(pid));
+    if (list.status != AXError::success || !list.value) return std::nullopt;
+    for (const auto& window : *list.value) seen(window, pid);
+    return std::move(list.value);
 }
 
-Subscription AgentWindows::onNotice(std::function<void(AgentNotice, const AXElementRef&)> handler) {
+Subscription AgentWindows::onNotice(std::function<void(WindowNotification, const AXElementRef&)> handler) {
     const std::uint64_t id = nextHandler_++;
     noticeHandlers_.emplace(id, std::move(handler));
     return Subscription([this, id] { noticeHandlers_.erase(id); });
 }
 
-void AgentWindows::observerCallback(AXObserver&, const AXElementRef& element, const std::string& notification,
+void AgentWindows::observerCallback(AXObserver&, const AXElementRef& element, WindowNotification notification,
                                     void* context) {
     static_cast<AgentWindows*>(context)->noticed(notification, element);
 }
 
-void AgentWindows::noticed(const std::string& name, const AXElementRef& element) {
+void AgentWindows::noticed(WindowNotification notification, const AXElementRef& element) {
     seen(element, observedPID_);
-    const auto notice = noticeNamed(name);
-    if (!notice) return;
-    std::vector<std::function<void(AgentNotice, const AXElementRef&)>> told;
+    std::vector<std::function<void(WindowNotification, const AXElementRef&)>> told;
     for (const auto& entry : noticeHandlers_) told.push_back(entry.second);
-    for (const auto& handler : told) handler(*notice, element);
+    for (const auto& handler : told) handler(notification, element);
 }
 
 void AgentWindows::seen(const AXElementRef& element, std::int32_t pid) {

@@ -34,9 +34,6 @@
 
 namespace floatmere {
 
-// What the agent's observer reports of one of its windows.
-enum class AgentNotice { windowCreated, windowMoved, windowResized };
-
 class AgentWindows {
 public:
     // One read of the agent: its value, or the status it failed with.
@@ -133,7 +130,7 @@ public:
     std::optional<std::vector<AXElementRef>> announcedWindows(std::int32_t pid);
     // Told of every notification of the observed agent, once what is known
     // has taken it in.
-    Subscription onNotice(std::function<void(AgentNotice notice, const AXElementRef& window)> handler);
+    Subscription onNotice(std::function<void(WindowNotification notification, const AXElementRef& window)> handler);
 
 private:
     struct Confirmed {
@@ -141,9 +138,9 @@ private:
         bool refused = false;  // a read was refused: the permission is missing
     };
 
-    static void observerCallback(AXObserver& observer, const AXElementRef& element, const std::string& notification,
+    static void observerCallback(AXObserver& observer, const AXElementRef& element, WindowNotification notification,
                                  void* context);
-    void noticed(const std::string& name, const AXElementRef& element);
+    void noticed(WindowNotification notification, const AXElementRef& element);
     void seen(const AXElementRef& element, std::int32_t pid);
 
     std::optional<std::vector<AXElementRef>> windowList(std::int32_t pid);
@@ -152,8 +149,6 @@ private:
     Read<Size> readSize(const AXElementRef& element);
     void learned(const AXElementRef& window, const std::optional<Point>& origin, const std::optional<Size>& size,
                  bool ownMove);
-    // Stamps the move and makes its value; none when it cannot be made.
-    std::optional<AXAttributeValue> stampMove(const AXElementRef& element, Point origin, double now);
 
     // Reads the list to learn the owner of `number`: none when that cannot
     // be told (no list, or the window has gone since the event), else
@@ -197,7 +192,7 @@ private:
 
     std::unique_ptr<AXObserver> observer_;
     std::int32_t observedPID_ = 0;
-    std::map<std::uint64_t, std::function<void(AgentNotice, const AXElementRef&)>> noticeHandlers_;
+    std::map<std::uint64_t, std::function<void(WindowNotification, const AXElementRef&)>> noticeHandlers_;
     std::uint64_t nextHandler_ = 0;
 };
 

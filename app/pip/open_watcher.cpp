@@ -29,8 +29,8 @@ OpenWatcher::OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHol
       glides_(glides),
       placement_(placement),
       log_(log),
-      notices_(
-          windows.onNotice([this](AgentNotice notice, const AXElementRef& window) { notification(notice, window); })) {}
+      notices_(windows.onNotice(
+          [this](WindowNotification notice, const AXElementRef& window) { notification(notice, window); })) {}
 
 OpenWatcher::~OpenWatcher() {
     if (timer_) timer_->invalidate();
@@ -80,7 +80,7 @@ void OpenWatcher::placeWindows(std::int32_t pid) {
     }
 }
 
-void OpenWatcher::notification(AgentNotice notice, const AXElementRef& element) {
+void OpenWatcher::notification(WindowNotification notice, const AXElementRef& element) {
     const double now = clock_.now();
     // While a window is being placed, and right after our own moves, the
     // agent's notifications are echoes of what we did.
@@ -92,7 +92,7 @@ void OpenWatcher::notification(AgentNotice notice, const AXElementRef& element) 
     // resize from the edge with free dragging on is the drag controller's
     // to follow.
     if (events_.leftButtonDown() && !holder_.buttonOnWindow() &&
-        (notice == AgentNotice::windowResized || (notice == AgentNotice::windowMoved && !ownMove)))
+        (notice == WindowNotification::resized || (notice == WindowNotification::moved && !ownMove)))
         holder_.askForRescue();
     if (placing() || ownMove) {
         lastEvent_ = now;
@@ -101,7 +101,7 @@ void OpenWatcher::notification(AgentNotice notice, const AXElementRef& element) 
     // A move or resize after a quiet spell is how some new windows show up,
     // unless the left button is down: then it is the user moving or resizing
     // a window through the agent.
-    if (notice == AgentNotice::windowCreated || (now - lastEvent_ > kQuietGap && !events_.leftButtonDown()))
+    if (notice == WindowNotification::created || (now - lastEvent_ > kQuietGap && !events_.leftButtonDown()))
         windowCreated(element);
     lastEvent_ = now;
 }

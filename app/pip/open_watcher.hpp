@@ -38,7 +38,7 @@ public:
     // first treated as newly opened.
     void attach(bool placeExisting);
     // One window notification of the agent.
-    void notification(AgentNotice notice, const AXElementRef& element);
+    void notification(WindowNotification notice, const AXElementRef& element);
     // One window that may be a newly opened PiP window.
     void windowCreated(const AXElementRef& element);
     std::int32_t observedPID() const { return windows_.observedPID(); }

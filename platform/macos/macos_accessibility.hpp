@@ -1,8 +1,8 @@
 #pragma once
 // The Accessibility interface (ApplicationServices): permission queries,
-// application and window elements, attribute reads and writes, observers.
+// application and window elements, the attribute reads and writes behind
+// each verb of the seam, observers.
 #include <mutex>
-#include <string>
 
 #import <dispatch/dispatch.h>
 
@@ -24,14 +24,13 @@ public:
     bool isProcessTrusted() override;
     bool isProcessTrustedWithPrompt() override;
     AXElementRef applicationElement(std::int32_t pid) override;
-    AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) override;
-    std::optional<AXAttributeValue> createPointValue(Point p) override;
-    std::optional<AXAttributeValue> createSizeValue(Size s) override;
-    AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override;
-    AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
-                              const AXAttributeValue& value) override;
-    void setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
-                                       const AXAttributeValue& value) override;
+    AXAnswer<std::vector<AXElementRef>> windows(const AXElementRef& application) override;
+    AXAnswer<Point> position(const AXElementRef& window) override;
+    AXAnswer<Size> size(const AXElementRef& window) override;
+    AXAnswer<bool> isSizeSettable(const AXElementRef& window) override;
+    AXError setPosition(const AXElementRef& window, Point origin) override;
+    AXError setSize(const AXElementRef& window, Size size) override;
+    bool setPositionInBackground(const AXElementRef& window, Point origin) override;
     void finishBackgroundWrites() override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
 

@@ -47,53 +47,69 @@ AXUIElementRef elementRef(const AXElementRef& element) {
 
 AXError toStatus(::AXError error) { return static_cast<AXError>(error); }
 
+// The attributes and notifications behind the seam's verbs.
+NSString* const kPosition = @"AXPosition";
+NSString* const kSize = @"AXSize";
+NSString* const kWindows = @"AXWindows";
+
 CFStringRef cfString(NSString* string) { return (__bridge CFStringRef)string; }
 
-AXAttributeValue attributeValue(CFTypeRef value) {
-    const CFTypeID type = CFGetTypeID(value);
-    if (type == AXValueGetTypeID()) {
-        auto ax = static_cast<AXValueRef>(value);
-        CGPoint point;
-        if (AXValueGetType(ax) == kAXValueTypeCGPoint && AXValueGetValue(ax, kAXValueTypeCGPoint, &point))
-            return AXAttributeValue::point({point.x, point.y});
-        CGSize size;
-        if (AXValueGetType(ax) == kAXValueTypeCGSize && AXValueGetValue(ax, kAXValueTypeCGSize, &size))
-            return AXAttributeValue::size({size.width, size.height});
-        return AXAttributeValue::other();
+NSString* notificationName(WindowNotification notification) {
+    switch (notification) {
+        case WindowNotification::created: return @"AXWindowCreated";
+        case WindowNotification::moved: return @"AXWindowMoved";
+        case WindowNotification::resized: return @"AXWindowResized";
     }
-    if (type == CFArrayGetTypeID()) {
-        auto array = static_cast<CFArrayRef>(value);
-        std::vector<AXElementRef> elements;
-        for (CFIndex i = 0, count = CFArrayGetCount(array); i < count; ++i) {
-            CFTypeRef item = CFArrayGetValueAtIndex(array, i);
-            if (CFGetTypeID(item) != AXUIElementGetTypeID()) return AXAttributeValue::other();
-            elements.push_back(retain(static_cast<AXUIElementRef>(item)));
-        }
-        return AXAttributeValue::elements(std::move(elements));
-    }
-    return AXAttributeValue::other();
+    return @"";
 }
 
-// The AXValue of a point or size, for the caller to release; null for any
-// other value, or when it cannot be made.
-AXValueRef axValue(const AXAttributeValue& value) {
-    if (const auto p = value.pointValue()) {
-        const CGPoint point = CGPointMake(p->x, p->y);
-        return AXValueCreate(kAXValueTypeCGPoint, &point);
-    }
-    if (const auto s = value.sizeValue()) {
-        const CGSize size = CGSizeMake(s->width, s->height);
-        return AXValueCreate(kAXValueTypeCGSize, &size);
-    }
-    return nullptr;
+std::optional<WindowNotification> notificationNamed(NSString* name) {
+    for (const auto n : {WindowNotification::created, WindowNotification::moved, WindowNotification::resized})
+        if (CFEqual(cfString(name), cfString(notificationName(n)))) return n;
+    return std::nullopt;
 }
 
-// The value itself once the system has shown it can make its AXValue.
-std::optional<AXAttributeValue> madeAsAXValue(AXAttributeValue value) {
-    AXValueRef made = axValue(value);
-    if (!made) return std::nullopt;
-    CFRelease(made);
-    return value;
+// One attribute of the element, for the caller to release; the status of the read.
+AXError copyAttribute(const AXElementRef& element, NSString* attribute, CFTypeRef& value) {
+    value = nullptr;
+    AXUIElementRef target = elementRef(element);
+    if (!target) return AXError::illegalArgument;
+    const AXError status = toStatus(AXUIElementCopyAttributeValue(target, cfString(attribute), &value));
+    if (status != AXError::success && value) {
+        CFRelease(value);
+        value = nullptr;
+    }
+    return status;
+}
+
+// An AXValue of one type: the value when it holds that type.
+template <typename T>
+std::optional<T> axValueOf(CFTypeRef value, AXValueType type) {
+    if (!value || CFGetTypeID(value) != AXValueGetTypeID()) return std::nullopt;
+    auto ax = static_cast<AXValueRef>(value);
+    T extracted;
+    if (AXValueGetType(ax) != type || !AXValueGetValue(ax, type, &extracted)) return std::nullopt;
+    return extracted;
+}
+
+// Sets an attribute to a value made here; `illegalArgument` when it cannot be made.
+AXError setAttribute(const AXElementRef& element, NSString* attribute, AXValueRef value) {
+    AXUIElementRef target = elementRef(element);
+    if (!value) return AXError::illegalArgument;
+    AXError status = AXError::illegalArgument;
+    if (target) status = toStatus(AXUIElementSetAttributeValue(target, cfString(attribute), value));
+    CFRelease(value);
+    return status;
+}
+
+AXValueRef pointValue(Point p) {
+    const CGPoint point = CGPointMake(p.x, p.y);
+    return AXValueCreate(kAXValueTypeCGPoint, &point);
+}
+
+AXValueRef sizeValue(Size s) {
+    const CGSize size = CGSizeMake(s.width, s.height);
+    return AXValueCreate(kAXValueTypeCGSize, &size);
 }
 
 // An AXObserverRef. The observer callback's context is the registration
@@ -110,12 +126,12 @@ public:
     MacAXObserver(const MacAXObserver&) = delete;
     MacAXObserver& operator=(const MacAXObserver&) = delete;
 
-    AXError addNotification(const AXElementRef& element, const std::string& notification, void* context) override {
+    AXError observe(const AXElementRef& element, WindowNotification notification, void* context) override {
         AXUIElementRef target = elementRef(element);
         if (!target) return AXError::illegalArgument;
         Registration& registration = registrations_.emplace_back(Registration{this, context});
         const ::AXError result =
-            AXObserverAddNotification(ref_, target, cfString(toNSString(notification)), &registration);
+            AXObserverAddNotification(ref_, target, cfString(notificationName(notification)), &registration);
         if (result != kAXErrorSuccess) registrations_.pop_back();
         return toStatus(result);
     }
@@ -131,7 +147,8 @@ public:
     static void deliver(AXObserverRef, AXUIElementRef element, CFStringRef notification, void* refcon) {
         auto* registration = static_cast<Registration*>(refcon);
         MacAXObserver& self = *registration->observer;
-        self.callback_(self, retain(element), toStdString((__bridge NSString*)notification), registration->context);
+        const auto known = notificationNamed((__bridge NSString*)notification);
+        if (known) self.callback_(self, retain(element), *known, registration->context);
     }
 
 private:
@@ -160,62 +177,73 @@ bool MacAccessibility::isProcessTrustedWithPrompt() {
 
 AXElementRef MacAccessibility::applicationElement(std::int32_t pid) { return adopt(AXUIElementCreateApplication(pid)); }
 
-AXReadResult MacAccessibility::copyAttributeValue(const AXElementRef& element, const std::string& attribute) {
-    AXReadResult result;
-    AXUIElementRef target = elementRef(element);
-    if (!target) {
-        result.status = AXError::illegalArgument;
-        return result;
-    }
+AXAnswer<std::vector<AXElementRef>> MacAccessibility::windows(const AXElementRef& application) {
     CFTypeRef value = nullptr;
-    result.status = toStatus(AXUIElementCopyAttributeValue(target, cfString(toNSString(attribute)), &value));
-    if (value) {
-        if (result.status == AXError::success) result.value = attributeValue(value);
-        CFRelease(value);
+    AXAnswer<std::vector<AXElementRef>> answer{copyAttribute(application, kWindows, value), std::nullopt};
+    if (!value) return answer;
+    if (CFGetTypeID(value) == CFArrayGetTypeID()) {
+        auto array = static_cast<CFArrayRef>(value);
+        std::vector<AXElementRef> elements;
+        bool allElements = true;
+        for (CFIndex i = 0, count = CFArrayGetCount(array); i < count && allElements; ++i) {
+            CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+            allElements = CFGetTypeID(item) == AXUIElementGetTypeID();
+            if (allElements) elements.push_back(retain(static_cast<AXUIElementRef>(item)));
+        }
+        if (allElements) answer.value = std::move(elements);
     }
-    return result;
+    CFRelease(value);
+    return answer;
 }
 
-std::optional<AXAttributeValue> MacAccessibility::createPointValue(Point p) {
-    return madeAsAXValue(AXAttributeValue::point(p));
+AXAnswer<Point> MacAccessibility::position(const AXElementRef& window) {
+    CFTypeRef value = nullptr;
+    AXAnswer<Point> answer{copyAttribute(window, kPosition, value), std::nullopt};
+    if (const auto point = axValueOf<CGPoint>(value, kAXValueTypeCGPoint)) answer.value = Point{point->x, point->y};
+    if (value) CFRelease(value);
+    return answer;
 }
 
-std::optional<AXAttributeValue> MacAccessibility::createSizeValue(Size s) {
-    return madeAsAXValue(AXAttributeValue::size(s));
+AXAnswer<Size> MacAccessibility::size(const AXElementRef& window) {
+    CFTypeRef value = nullptr;
+    AXAnswer<Size> answer{copyAttribute(window, kSize, value), std::nullopt};
+    if (const auto size = axValueOf<CGSize>(value, kAXValueTypeCGSize)) answer.value = Size{size->width, size->height};
+    if (value) CFRelease(value);
+    return answer;
 }
 
-AXError MacAccessibility::isAttributeSettable(const AXElementRef& element, const std::string& attribute,
-                                              bool& settable) {
-    AXUIElementRef target = elementRef(element);
-    if (!target) return AXError::illegalArgument;
+AXAnswer<bool> MacAccessibility::isSizeSettable(const AXElementRef& window) {
+    AXUIElementRef target = elementRef(window);
+    if (!target) return {AXError::illegalArgument, std::nullopt};
     Boolean answer = false;
-    const ::AXError result = AXUIElementIsAttributeSettable(target, cfString(toNSString(attribute)), &answer);
-    settable = answer;
-    return toStatus(result);
+    const AXError status = toStatus(AXUIElementIsAttributeSettable(target, cfString(kSize), &answer));
+    if (status != AXError::success) return {status, std::nullopt};
+    return {status, static_cast<bool>(answer)};
 }
 
-AXError MacAccessibility::setAttributeValue(const AXElementRef& element, const std::string& attribute,
-                                            const AXAttributeValue& value) {
-    AXUIElementRef target = elementRef(element);
-    if (!target) return AXError::illegalArgument;
-    AXValueRef platformValue = axValue(value);
-    if (!platformValue) return AXError::illegalArgument;
-    const ::AXError result = AXUIElementSetAttributeValue(target, cfString(toNSString(attribute)), platformValue);
-    CFRelease(platformValue);
-    return toStatus(result);
+AXError MacAccessibility::setPosition(const AXElementRef& window, Point origin) {
+    return setAttribute(window, kPosition, pointValue(origin));
 }
 
-void MacAccessibility::setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
-                                                     const AXAttributeValue& value) {
+AXError MacAccessibility::setSize(const AXElementRef& window, Size size) {
+    return setAttribute(window, kSize, sizeValue(size));
+}
+
+bool MacAccessibility::setPositionInBackground(const AXElementRef& window, Point origin) {
+    // Only a place whose value can be made is handed over.
+    AXValueRef made = pointValue(origin);
+    if (!made) return false;
+    CFRelease(made);
     {
         const std::lock_guard lock(mutex_);
-        waiting_.put(element, attribute, value);
-        if (draining_) return;
+        waiting_.put(window, origin);
+        if (draining_) return true;
         draining_ = true;
     }
     dispatch_async(writer_, ^{
       drainWrites();
     });
+    return true;
 }
 
 void MacAccessibility::drainWrites() {
@@ -231,7 +259,7 @@ void MacAccessibility::drainWrites() {
         }
         // AXUIElement calls may come from any thread; this one waits for the
         // agent instead of the main thread.
-        setAttributeValue(next->element, next->attribute, next->value);
+        setPosition(next->element, next->origin);
     }
 }
 

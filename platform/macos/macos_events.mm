@@ -8,8 +8,6 @@
 namespace floatmere::macos {
 
 // The seam names event fields and tap locations by their numbers in CoreGraphics.
-static_assert(kEventSourceUserDataField == kCGEventSourceUserData);
-static_assert(kMouseEventWindowUnderMousePointerField == kCGMouseEventWindowUnderMousePointer);
 static_assert(static_cast<CGEventTapLocation>(EventTapLocation::session) == kCGSessionEventTap);
 static_assert(static_cast<CGEventTapLocation>(EventTapLocation::annotatedSession) == kCGAnnotatedSessionEventTap);
 
@@ -41,11 +39,14 @@ public:
         const CGPoint p = CGEventGetLocation(ref_);
         return {p.x, p.y};
     }
-    std::int64_t integerValueField(int field) const override {
-        return ref_ ? CGEventGetIntegerValueField(ref_, static_cast<CGEventField>(field)) : 0;
+    std::int64_t userData() const override {
+        return ref_ ? CGEventGetIntegerValueField(ref_, kCGEventSourceUserData) : 0;
     }
-    void setIntegerValueField(int field, std::int64_t value) override {
-        if (ref_) CGEventSetIntegerValueField(ref_, static_cast<CGEventField>(field), value);
+    void setUserData(std::int64_t value) override {
+        if (ref_) CGEventSetIntegerValueField(ref_, kCGEventSourceUserData, value);
+    }
+    std::int64_t windowUnderPointer() const override {
+        return ref_ ? CGEventGetIntegerValueField(ref_, kCGMouseEventWindowUnderMousePointer) : 0;
     }
 
     CGEventRef ref() const { return ref_; }

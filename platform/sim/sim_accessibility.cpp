@@ -21,6 +21,14 @@ public:
 
 const SimElement* simElement(const AXElementRef& element) { return dynamic_cast<const SimElement*>(element.get()); }
 
+// The agent's notification names, as an observer registers them.
+std::optional<WindowNotification> notificationNamed(const std::string& name) {
+    if (name == "AXWindowCreated") return WindowNotification::created;
+    if (name == "AXWindowMoved") return WindowNotification::moved;
+    if (name == "AXWindowResized") return WindowNotification::resized;
+    return std::nullopt;
+}
+
 }  // namespace
 
 class SimAccessibility::SimObserver final : public AXObserver {
@@ -33,7 +41,7 @@ public:
         if (owner) std::erase(owner->observers_, this);
     }
 
-    AXError addNotification(const AXElementRef& element, const std::string& notification, void* context) override {
+    AXError observe(const AXElementRef& element, WindowNotification notification, void* context) override {
         if (!owner) return AXError::invalidUIElement;
         ++owner->registrations;
         if (!owner->trusted) return AXError::apiDisabled;
@@ -48,12 +56,14 @@ public:
     SimAccessibility* owner;
     std::int32_t pid;
     AXObserverCallback callback;
-    std::vector<std::pair<std::string, void*>> registrations;
+    std::vector<std::pair<WindowNotification, void*>> registrations;
     bool scheduled = false;
 };
 
 SimAccessibility::SimAccessibility(SimClock& clock, SimAgent& agent) : clock_(clock), agent_(agent) {
-    agent_.setNotify([this](const SimWindow& w, const std::string& name) { deliver(w, name); });
+    agent_.setNotify([this](const SimWindow& w, const std::string& name) {
+        if (const auto notification = notificationNamed(name)) deliver(w, *notification);
+    });
 }
 
 SimAccessibility::~SimAccessibility() {
@@ -87,89 +97,99 @@ bool SimAccessibility::reachesAgent(const AXElementRef& element) const {
     return trusted && e && agent_.running() && agent_.pid() == e->pid;
 }
 
-AXReadResult SimAccessibility::copyAttributeValue(const AXElementRef& element, const std::string& attribute) {
+AXAnswer<std::vector<AXElementRef>> SimAccessibility::windows(const AXElementRef& application) {
     ++reads;
     if (!trusted) return {AXError::apiDisabled, std::nullopt};
-    const auto* e = simElement(element);
+    const auto* e = simElement(application);
     if (!e) return {AXError::illegalArgument, std::nullopt};
     if (!agent_.running() || agent_.pid() != e->pid) return {AXError::cannotComplete, std::nullopt};
     clock_.busy(agent_.latency);
-
-    if (e->window == 0) {
-        if (attribute != "AXWindows") return {AXError::attributeUnsupported, std::nullopt};
-        if (agent_.windowsUnreadable) return {AXError::cannotComplete, std::nullopt};
-        std::vector<AXElementRef> list;
-        for (const auto* w : agent_.openWindowsFrontToBack()) list.push_back(windowElement(w->number));
-        return {AXError::success, AXAttributeValue::elements(std::move(list))};
-    }
-
-    const auto* w = agent_.window(e->window);
-    if (!w || !w->open) return {AXError::invalidUIElement, std::nullopt};
-    auto faulty = [](AttributeFault fault, AXAttributeValue good) -> AXReadResult {
-        switch (fault) {
-            case AttributeFault::fails: return {AXError::noValue, std::nullopt};
-            case AttributeFault::wrongType: return {AXError::success, AXAttributeValue::other()};
-            case AttributeFault::none: break;
-        }
-        return {AXError::success, good};
-    };
-    if (attribute == "AXPosition") return faulty(w->positionFault, AXAttributeValue::point(w->frame.origin));
-    if (attribute == "AXSize") return faulty(w->sizeFault, AXAttributeValue::size(w->frame.size));
-    return {AXError::attributeUnsupported, std::nullopt};
+    if (e->window != 0) return {AXError::attributeUnsupported, std::nullopt};
+    if (agent_.windowsUnreadable) return {AXError::cannotComplete, std::nullopt};
+    std::vector<AXElementRef> list;
+    for (const auto* w : agent_.openWindowsFrontToBack()) list.push_back(windowElement(w->number));
+    return {AXError::success, std::move(list)};
 }
 
-std::optional<AXAttributeValue> SimAccessibility::createPointValue(Point p) {
-    if (pointValuesFail) return std::nullopt;
-    return AXAttributeValue::point(p);
-}
-
-std::optional<AXAttributeValue> SimAccessibility::createSizeValue(Size s) {
-    if (sizeValuesFail) return std::nullopt;
-    return AXAttributeValue::size(s);
-}
-
-AXError SimAccessibility::isAttributeSettable(const AXElementRef& element, const std::string& attribute,
-                                              bool& settable) {
+const SimWindow* SimAccessibility::readWindow(const AXElementRef& element, AXError& status) {
     ++reads;
-    if (!trusted) return AXError::apiDisabled;
+    status = AXError::apiDisabled;
+    if (!trusted) return nullptr;
     const auto* e = simElement(element);
-    if (!e) return AXError::illegalArgument;
-    if (!agent_.running() || agent_.pid() != e->pid) return AXError::cannotComplete;
+    status = AXError::illegalArgument;
+    if (!e) return nullptr;
+    status = AXError::cannotComplete;
+    if (!agent_.running() || agent_.pid() != e->pid) return nullptr;
     clock_.busy(agent_.latency);
-    if (e->window == 0) {
-        if (attribute != "AXWindows") return AXError::attributeUnsupported;
-        settable = false;
-        return AXError::success;
-    }
+    status = AXError::attributeUnsupported;
+    if (e->window == 0) return nullptr;
     const auto* w = agent_.window(e->window);
-    if (!w || !w->open) return AXError::invalidUIElement;
-    if (attribute == "AXPosition") {
-        settable = true;
-    } else if (attribute == "AXSize") {
-        settable = agent_.sizes != SimAgent::Sizes::declaredFixed;
-    } else {
-        return AXError::attributeUnsupported;
+    status = AXError::invalidUIElement;
+    if (!w || !w->open) return nullptr;
+    status = AXError::success;
+    return w;
+}
+
+namespace {
+
+// A read as the fault asks: failed, or holding a value of another kind.
+template <typename T>
+AXAnswer<T> faulty(AttributeFault fault, T good) {
+    switch (fault) {
+        case AttributeFault::fails: return {AXError::noValue, std::nullopt};
+        case AttributeFault::wrongType: return {AXError::success, std::nullopt};
+        case AttributeFault::none: break;
     }
-    return AXError::success;
+    return {AXError::success, good};
 }
 
-AXError SimAccessibility::setAttributeValue(const AXElementRef& element, const std::string& attribute,
-                                            const AXAttributeValue& value) {
+}  // namespace
+
+AXAnswer<Point> SimAccessibility::position(const AXElementRef& window) {
+    AXError status;
+    const auto* w = readWindow(window, status);
+    if (!w) return {status, std::nullopt};
+    return faulty(w->positionFault, w->frame.origin);
+}
+
+AXAnswer<Size> SimAccessibility::size(const AXElementRef& window) {
+    AXError status;
+    const auto* w = readWindow(window, status);
+    if (!w) return {status, std::nullopt};
+    return faulty(w->sizeFault, w->frame.size);
+}
+
+AXAnswer<bool> SimAccessibility::isSizeSettable(const AXElementRef& window) {
+    AXError status;
+    if (!readWindow(window, status)) return {status, std::nullopt};
+    return {AXError::success, agent_.sizes != SimAgent::Sizes::declaredFixed};
+}
+
+AXError SimAccessibility::setPosition(const AXElementRef& window, Point origin) {
+    if (pointValuesFail) return AXError::illegalArgument;
     ++writes;
-    if (reachesAgent(element)) clock_.busy(agent_.latency);
-    return write(element, attribute, value);
+    if (reachesAgent(window)) clock_.busy(agent_.latency);
+    return move(window, origin);
 }
 
-void SimAccessibility::setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
-                                                     const AXAttributeValue& value) {
-    waiting_.put(element, attribute, value);
+AXError SimAccessibility::setSize(const AXElementRef& window, Size size) {
+    if (sizeValuesFail) return AXError::illegalArgument;
+    ++writes;
+    if (reachesAgent(window)) clock_.busy(agent_.latency);
+    return resize(window, size);
+}
+
+bool SimAccessibility::setPositionInBackground(const AXElementRef& window, Point origin) {
+    if (pointValuesFail) return false;
+    waiting_.put(window, origin);
     // The queue's thread takes it up once the caller has gone on.
-    if (underWay_ || wakeUpPosted_) return;
+    if (underWay_ || wakeUpPosted_) return true;
     wakeUpPosted_ = true;
     clock_.post([this] {
         wakeUpPosted_ = false;
         beginBackgroundWrite();
     });
+    return true;
 }
 
 void SimAccessibility::beginBackgroundWrite() {
@@ -188,7 +208,7 @@ void SimAccessibility::beginBackgroundWrite() {
 void SimAccessibility::endBackgroundWrite() {
     const AttributeWrites::Write done = std::move(*underWay_);
     underWay_.reset();
-    write(done.element, done.attribute, done.value);
+    move(done.element, done.origin);
     beginBackgroundWrite();
 }
 
@@ -201,26 +221,27 @@ void SimAccessibility::finishBackgroundWrites() {
     endBackgroundWrite();
 }
 
-AXError SimAccessibility::write(const AXElementRef& element, const std::string& attribute,
-                                const AXAttributeValue& value) {
+AXError SimAccessibility::move(const AXElementRef& element, Point origin) {
     if (!trusted) return AXError::apiDisabled;
     const auto* e = simElement(element);
-    if (!e || e->window == 0 || (attribute != "AXPosition" && attribute != "AXSize"))
-        return AXError::attributeUnsupported;
+    if (!e || e->window == 0) return AXError::attributeUnsupported;
     const auto* w = agent_.window(e->window);
     if (!agent_.running() || !w || !w->open) return AXError::invalidUIElement;
-    if (attribute == "AXSize") {
-        const auto size = value.sizeValue();
-        if (!size || !(size->width > 0) || !(size->height > 0)) return AXError::illegalArgument;
-        if (agent_.sizes != SimAgent::Sizes::free) return AXError::cannotComplete;
-        ++sizeWrites;
-        agent_.resize(e->window, *size);  // top-left corner kept; notifies like any other resize
-        return AXError::success;
-    }
-    const auto point = value.pointValue();
-    if (!point) return AXError::illegalArgument;
     ++positionWrites;
-    agent_.move(e->window, *point);  // notifies like any other move
+    agent_.move(e->window, origin);  // notifies like any other move
+    return AXError::success;
+}
+
+AXError SimAccessibility::resize(const AXElementRef& element, Size size) {
+    if (!trusted) return AXError::apiDisabled;
+    const auto* e = simElement(element);
+    if (!e || e->window == 0) return AXError::attributeUnsupported;
+    const auto* w = agent_.window(e->window);
+    if (!agent_.running() || !w || !w->open) return AXError::invalidUIElement;
+    if (!(size.width > 0) || !(size.height > 0)) return AXError::illegalArgument;
+    if (agent_.sizes != SimAgent::Sizes::free) return AXError::cannotComplete;
+    ++sizeWrites;
+    agent_.resize(e->window, size);  // top-left corner kept; notifies like any other resize
     return AXError::success;
 }
 
@@ -238,7 +259,7 @@ std::unique_ptr<AXObserver> SimAccessibility::createObserver(std::int32_t pid, A
     return std::make_unique<SimObserver>(*this, pid, callback);
 }
 
-void SimAccessibility::deliver(const SimWindow& window, const std::string& name) {
+void SimAccessibility::deliver(const SimWindow& window, WindowNotification name) {
     const std::int32_t pid = window.pid;
     const int number = window.number;
     // Notifications arrive through the observers' run-loop sources, after the

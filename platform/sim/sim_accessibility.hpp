@@ -28,14 +28,13 @@ public:
     bool isProcessTrusted() override { return trusted; }
     bool isProcessTrustedWithPrompt() override;
     AXElementRef applicationElement(std::int32_t pid) override;
-    AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) override;
-    std::optional<AXAttributeValue> createPointValue(Point p) override;
-    std::optional<AXAttributeValue> createSizeValue(Size s) override;
-    AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override;
-    AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
-                              const AXAttributeValue& value) override;
-    void setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
-                                       const AXAttributeValue& value) override;
+    AXAnswer<std::vector<AXElementRef>> windows(const AXElementRef& application) override;
+    AXAnswer<Point> position(const AXElementRef& window) override;
+    AXAnswer<Size> size(const AXElementRef& window) override;
+    AXAnswer<bool> isSizeSettable(const AXElementRef& window) override;
+    AXError setPosition(const AXElementRef& window, Point origin) override;
+    AXError setSize(const AXElementRef& window, Size size) override;
+    bool setPositionInBackground(const AXElementRef& window, Point origin) override;
     void finishBackgroundWrites() override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
 
@@ -46,11 +45,11 @@ public:
 
     bool trusted = false;
     int prompts = 0;               // permission prompts shown
-    bool pointValuesFail = false;  // AXValueCreate fails
+    bool pointValuesFail = false;  // AXValueCreate fails: nothing is written
     bool sizeValuesFail = false;
     bool observerCreationFails = false;
-    int positionWrites = 0;  // successful "AXPosition" writes
-    int sizeWrites = 0;      // successful "AXSize" writes
+    int positionWrites = 0;  // successful position writes
+    int sizeWrites = 0;      // successful size writes
     int reads = 0;           // attribute reads of any kind, and questions whether one is settable
     int writes = 0;          // attribute writes of any kind
     int registrations = 0;   // notifications added to observers
@@ -58,12 +57,15 @@ public:
     class SimObserver;
 
 private:
-    void deliver(const SimWindow& window, const std::string& name);
+    void deliver(const SimWindow& window, WindowNotification notification);
     // Whether a call about this element reaches the running agent (and so
     // takes its latency).
     bool reachesAgent(const AXElementRef& element) const;
-    // The write itself, once the call has been made.
-    AXError write(const AXElementRef& element, const std::string& attribute, const AXAttributeValue& value);
+    // A read of one of the agent's windows: the window, or why it cannot be read.
+    const SimWindow* readWindow(const AXElementRef& element, AXError& status);
+    // The writes themselves, once the call has been made.
+    AXError move(const AXElementRef& element, Point origin);
+    AXError resize(const AXElementRef& element, Size size);
     // The background queue takes its next write, if it is free.
     void beginBackgroundWrite();
     void endBackgroundWrite();

@@ -79,7 +79,7 @@ void SimEvents::enableTap(const EventTapRef& tap, bool enable) {
 SimEvent SimEvents::simCopy(const Event& event) {
     if (const auto* e = dynamic_cast<const SimEvent*>(&event)) return *e;
     SimEvent e(event.type(), event.location(), 0);
-    e.setIntegerValueField(kEventSourceUserDataField, event.integerValueField(kEventSourceUserDataField));
+    e.setUserData(event.userData());
     return e;
 }
 
@@ -176,8 +176,7 @@ void SimEvents::reach(const SimEvent& event) {
     const auto type = event.type();
     if (type != EventType::leftMouseDown && type != EventType::leftMouseDragged && type != EventType::leftMouseUp)
         return;
-    ReceivedEvent received{type, event.location(), std::nullopt,
-                           event.integerValueField(kEventSourceUserDataField) != 0};
+    ReceivedEvent received{type, event.location(), std::nullopt, event.userData() != 0};
     if (const auto* window = agent_.windowAt(event.location())) received.window = window->number;
     received_.push_back(received);
     if (receiver_) receiver_(received);

@@ -20,6 +20,10 @@ class SimWindowServer;
 
 // kCGMouseEventClickState: 1 on the press and release of a single click.
 inline constexpr int kMouseEventClickStateField = 1;
+// kCGEventSourceUserData: a 64-bit field ordinary input events carry as 0.
+inline constexpr int kEventSourceUserDataField = 42;
+// kCGMouseEventWindowUnderMousePointer: the number of the window under the pointer.
+inline constexpr int kMouseEventWindowUnderMousePointerField = 91;
 
 // One event of the session (a CGEvent): its type, pointer location, time and
 // integer fields. Fields never set read as 0.
@@ -30,8 +34,13 @@ public:
 
     EventType type() const override { return type_; }
     Point location() const override { return location_; }
-    std::int64_t integerValueField(int field) const override;
-    void setIntegerValueField(int field, std::int64_t value) override;
+    std::int64_t userData() const override { return integerValueField(kEventSourceUserDataField); }
+    void setUserData(std::int64_t value) override { setIntegerValueField(kEventSourceUserDataField, value); }
+    std::int64_t windowUnderPointer() const override {
+        return integerValueField(kMouseEventWindowUnderMousePointerField);
+    }
+    std::int64_t integerValueField(int field) const;
+    void setIntegerValueField(int field, std::int64_t value);
     double timestamp() const { return timestamp_; }
 
 private:

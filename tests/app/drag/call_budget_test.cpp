@@ -449,7 +449,7 @@ TEST_F(UnannouncedWindowTest, ARestartedAgentsWindowIsFoundByAskingTheRegistryAn
 
 TEST_F(UnannouncedWindowTest, APressOnAWindowKnownNotToBeTheAgentsPassesWithoutAllocating) {
     auto press = event(down, {700, 500});
-    press.setIntegerValueField(kMouseEventWindowUnderMousePointerField,
+    press.setIntegerValueField(sim::kMouseEventWindowUnderMousePointerField,
                                desktop.windowServer.windowNumberAt({700, 500}));
     const auto before = desktop.calls();
     const std::size_t allocations = test::allocationCount();

@@ -37,7 +37,7 @@ protected:
 
     sim::SimEvent event(EventType type, Point at, std::int64_t userData = 0) {
         sim::SimEvent e(type, at, desktop.clock.now());
-        if (userData != 0) e.setIntegerValueField(kEventSourceUserDataField, userData);
+        if (userData != 0) e.setUserData(userData);
         return e;
     }
 

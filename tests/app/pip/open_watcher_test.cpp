@@ -35,7 +35,7 @@ TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
 
     // Meanwhile every notification only moves lastEvent.
     const int other = open(Rect(100, 100, 480, 270));
-    for (const auto notice : {AgentNotice::windowCreated, AgentNotice::windowMoved, AgentNotice::windowResized}) {
+    for (const auto notice : {WindowNotification::created, WindowNotification::moved, WindowNotification::resized}) {
         desktop.clock.advance(0.5);
         watcher->notification(notice, element(other));
         EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << static_cast<int>(notice);
@@ -46,27 +46,27 @@ TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
     EXPECT_TRUE(watcher->placing());
     desktop.clock.advance(0.02);
     EXPECT_FALSE(watcher->placing());
-    watcher->notification(AgentNotice::windowCreated, element(other));
+    watcher->notification(WindowNotification::created, element(other));
     EXPECT_EQ(openedLines(), 2u);
 }
 
 TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActedOn) {
     const struct {
-        AgentNotice notice;
+        WindowNotification notice;
         const char* name;
         double sinceLastEvent;
         std::optional<double> sinceOwnMove;
         bool actedOn;
     } cases[] = {
-        {AgentNotice::windowMoved, "AXWindowMoved", 2.0, 0.3, false},
-        {AgentNotice::windowMoved, "AXWindowMoved", 2.0, 0.5, true},
-        {AgentNotice::windowResized, "AXWindowResized", 1.0, std::nullopt, false},
-        {AgentNotice::windowResized, "AXWindowResized", 1.5, std::nullopt, false},  // the quiet gap must be exceeded
-        {AgentNotice::windowResized, "AXWindowResized", 1.6, std::nullopt, true},
-        {AgentNotice::windowMoved, "AXWindowMoved", 30.0, std::nullopt, true},
-        {AgentNotice::windowCreated, "AXWindowCreated", 0.1, std::nullopt, true},
-        {AgentNotice::windowCreated, "AXWindowCreated", 0.1, 0.3, false},
-        {AgentNotice::windowCreated, "AXWindowCreated", 0.1, 0.5, true},
+        {WindowNotification::moved, "AXWindowMoved", 2.0, 0.3, false},
+        {WindowNotification::moved, "AXWindowMoved", 2.0, 0.5, true},
+        {WindowNotification::resized, "AXWindowResized", 1.0, std::nullopt, false},
+        {WindowNotification::resized, "AXWindowResized", 1.5, std::nullopt, false},  // the quiet gap must be exceeded
+        {WindowNotification::resized, "AXWindowResized", 1.6, std::nullopt, true},
+        {WindowNotification::moved, "AXWindowMoved", 30.0, std::nullopt, true},
+        {WindowNotification::created, "AXWindowCreated", 0.1, std::nullopt, true},
+        {WindowNotification::created, "AXWindowCreated", 0.1, 0.3, false},
+        {WindowNotification::created, "AXWindowCreated", 0.1, 0.5, true},
     };
     const int window = open(Rect(300, 200, 480, 270));
     for (const auto& c : cases) {
@@ -76,7 +76,7 @@ TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActed
         // Floatmere moves the window where it is: the echo sets lastEvent
         // without being acted on.
         windows.moveWindow(element(window), frameOf(window).origin, desktop.clock.now());
-        watcher->notification(AgentNotice::windowMoved, element(window));
+        watcher->notification(WindowNotification::moved, element(window));
         const size_t before = openedLines();
 
         desktop.clock.advance(c.sinceLastEvent);
@@ -91,19 +91,19 @@ TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActed
 TEST_F(OpenWatcherTest, MovesAndResizesWhileTheButtonIsDownAreTheUsers) {
     const int window = open(Rect(300, 200, 480, 270));
     desktop.events.inject(EventType::leftMouseDown, {700, 800});
-    for (const auto notice : {AgentNotice::windowMoved, AgentNotice::windowResized}) {
+    for (const auto notice : {WindowNotification::moved, WindowNotification::resized}) {
         desktop.clock.advance(2.0);
         watcher->notification(notice, element(window));
         EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << static_cast<int>(notice);
     }
     EXPECT_EQ(openedLines(), 0u);
-    watcher->notification(AgentNotice::windowCreated, element(window));
+    watcher->notification(WindowNotification::created, element(window));
     EXPECT_EQ(openedLines(), 1u);
 }
 
 TEST_F(OpenWatcherTest, TheFirstMoveEverCountsAsANewWindow) {
     const int window = open(Rect(300, 200, 480, 270));
-    watcher->notification(AgentNotice::windowMoved, element(window));
+    watcher->notification(WindowNotification::moved, element(window));
     EXPECT_EQ(openedLines(), 1u);
 }
 

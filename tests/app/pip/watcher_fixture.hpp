@@ -37,8 +37,8 @@ struct SizeWrite {
     Size size;
 };
 
-// The simulated Accessibility interface, with every "AXPosition" write noted,
-// and every "AXSize" write asked for, taken or not.
+// The simulated Accessibility interface, with every position write noted,
+// and every size write asked for, taken or not.
 class RecordingAccessibility final : public Accessibility {
 public:
     RecordingAccessibility(sim::SimAccessibility& inner, const Clock& clock) : inner_(inner), clock_(clock) {}
@@ -46,25 +46,24 @@ public:
     bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
     bool isProcessTrustedWithPrompt() override { return inner_.isProcessTrustedWithPrompt(); }
     AXElementRef applicationElement(std::int32_t pid) override { return inner_.applicationElement(pid); }
-    AXReadResult copyAttributeValue(const AXElementRef& element, const std::string& attribute) override {
-        return inner_.copyAttributeValue(element, attribute);
+    AXAnswer<std::vector<AXElementRef>> windows(const AXElementRef& application) override {
+        return inner_.windows(application);
     }
-    std::optional<AXAttributeValue> createPointValue(Point p) override { return inner_.createPointValue(p); }
-    std::optional<AXAttributeValue> createSizeValue(Size s) override { return inner_.createSizeValue(s); }
-    AXError isAttributeSettable(const AXElementRef& element, const std::string& attribute, bool& settable) override {
-        return inner_.isAttributeSettable(element, attribute, settable);
+    AXAnswer<Point> position(const AXElementRef& window) override { return inner_.position(window); }
+    AXAnswer<Size> size(const AXElementRef& window) override { return inner_.size(window); }
+    AXAnswer<bool> isSizeSettable(const AXElementRef& window) override { return inner_.isSizeSettable(window); }
+    AXError setPosition(const AXElementRef& window, Point origin) override {
+        if (!inner_.pointValuesFail)
+            writes.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*window), origin});
+        return inner_.setPosition(window, origin);
     }
-    AXError setAttributeValue(const AXElementRef& element, const std::string& attribute,
-                              const AXAttributeValue& value) override {
-        if (attribute == "AXPosition" && value.pointValue())
-            writes.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*element), *value.pointValue()});
-        if (attribute == "AXSize" && value.sizeValue())
-            sizeWrites.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*element), *value.sizeValue()});
-        return inner_.setAttributeValue(element, attribute, value);
+    AXError setSize(const AXElementRef& window, Size size) override {
+        if (!inner_.sizeValuesFail)
+            sizeWrites.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*window), size});
+        return inner_.setSize(window, size);
     }
-    void setAttributeValueInBackground(const AXElementRef& element, const std::string& attribute,
-                                       const AXAttributeValue& value) override {
-        inner_.setAttributeValueInBackground(element, attribute, value);
+    bool setPositionInBackground(const AXElementRef& window, Point origin) override {
+        return inner_.setPositionInBackground(window, origin);
     }
     void finishBackgroundWrites() override { inner_.finishBackgroundWrites(); }
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,

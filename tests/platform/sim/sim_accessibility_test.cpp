@@ -35,18 +35,14 @@ TEST(SimAccessibilitySizeTest, SizeWritesAsTheAgentTakesThem) {
         const int n = desktop.agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
         const auto element = desktop.accessibility.windowElement(n);
 
-        bool settable = !c.settable;
-        EXPECT_EQ(desktop.accessibility.isAttributeSettable(element, "AXSize", settable), AXError::success);
-        EXPECT_EQ(settable, c.settable);
-        EXPECT_EQ(desktop.accessibility.isAttributeSettable(element, "AXPosition", settable), AXError::success);
-        EXPECT_TRUE(settable);
+        const auto settable = desktop.accessibility.isSizeSettable(element);
+        EXPECT_EQ(settable.status, AXError::success);
+        EXPECT_EQ(settable.value, c.settable);
 
-        const auto value = desktop.accessibility.createSizeValue({640, 360});
-        ASSERT_TRUE(value.has_value());
-        EXPECT_EQ(desktop.accessibility.setAttributeValue(element, "AXSize", *value), c.written);
+        EXPECT_EQ(desktop.accessibility.setSize(element, {640, 360}), c.written);
         // The top-left corner stays; every call crossed to the agent.
         EXPECT_EQ(desktop.agent.window(n)->frame, Rect(Point{100, 100}, c.after));
-        EXPECT_EQ(desktop.calls(), (sim::SimDesktop::Calls{2, 1, 0, 0, 0}));
+        EXPECT_EQ(desktop.calls(), (sim::SimDesktop::Calls{1, 1, 0, 0, 0}));
     }
 }
 
@@ -57,22 +53,23 @@ TEST(SimAccessibilitySizeTest, SizesNoWindowCanHaveAndOtherElementsAreRefused) {
     const int n = desktop.agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
     auto& ax = desktop.accessibility;
     const auto window = ax.windowElement(n);
-    EXPECT_EQ(ax.setAttributeValue(window, "AXSize", *ax.createSizeValue({0, 180})), AXError::illegalArgument);
-    EXPECT_EQ(ax.setAttributeValue(window, "AXSize", *ax.createPointValue({640, 360})), AXError::illegalArgument);
+    EXPECT_EQ(ax.setSize(window, {0, 180}), AXError::illegalArgument);
     const auto app = ax.applicationElement(*desktop.agent.pid());
-    EXPECT_EQ(ax.setAttributeValue(app, "AXSize", *ax.createSizeValue({640, 360})), AXError::attributeUnsupported);
-    bool settable = true;
-    EXPECT_EQ(ax.isAttributeSettable(window, "AXTitle", settable), AXError::attributeUnsupported);
+    EXPECT_EQ(ax.setSize(app, {640, 360}), AXError::attributeUnsupported);
+    EXPECT_EQ(ax.isSizeSettable(app).status, AXError::attributeUnsupported);
     desktop.agent.close(n);
-    EXPECT_EQ(ax.isAttributeSettable(window, "AXSize", settable), AXError::invalidUIElement);
+    EXPECT_EQ(ax.isSizeSettable(window).status, AXError::invalidUIElement);
     EXPECT_EQ(desktop.agent.window(n)->frame, Rect(100, 100, 320, 180));
+    // A value that cannot be made asks nothing of the agent.
     ax.sizeValuesFail = true;
-    EXPECT_EQ(ax.createSizeValue({640, 360}), std::nullopt);
+    const auto before = desktop.calls();
+    EXPECT_EQ(ax.setSize(window, {640, 360}), AXError::illegalArgument);
+    EXPECT_EQ(desktop.calls() - before, (sim::SimDesktop::Calls{}));
     ax.trusted = false;
-    EXPECT_EQ(ax.isAttributeSettable(window, "AXSize", settable), AXError::apiDisabled);
+    EXPECT_EQ(ax.isSizeSettable(window).status, AXError::apiDisabled);
 }
 
-void ignore(AXObserver&, const AXElementRef&, const std::string&, void*) {}
+void ignore(AXObserver&, const AXElementRef&, WindowNotification, void*) {}
 
 class SimAccessibilityTest : public ::testing::Test {
 protected:
@@ -83,7 +80,7 @@ protected:
         desktop.clock.runDue();
     }
 
-    AXAttributeValue at(double x) { return *desktop.accessibility.createPointValue({x, 100}); }
+    static Point at(double x) { return {x, 100}; }
     double x() const { return desktop.agent.window(window)->frame.minX(); }
 
     test::TempHome home;
@@ -100,20 +97,22 @@ TEST_F(SimAccessibilityTest, ACallThatReachesASlowAgentHoldsTheMainThread) {
         std::function<void()> make;
         double takes;
     } cases[] = {
-        {"a read", [&] { ax.copyAttributeValue(element, "AXSize"); }, 0.005},
-        {"a read of its window list", [&] { ax.copyAttributeValue(ax.applicationElement(412), "AXWindows"); }, 0.005},
-        {"a write", [&] { ax.setAttributeValue(element, "AXPosition", at(120)); }, 0.005},
+        {"a read", [&] { ax.size(element); }, 0.005},
+        {"a read of its window list", [&] { ax.windows(ax.applicationElement(412)); }, 0.005},
+        {"a write", [&] { ax.setPosition(element, at(120)); }, 0.005},
         {"an observer registration",
          [&] {
              AXError status = AXError::failure;
              auto observer = ax.createObserver(412, &ignore, status);
-             observer->addNotification(ax.applicationElement(412), "AXWindowMoved", nullptr);
+             observer->observe(ax.applicationElement(412), WindowNotification::moved, nullptr);
          },
          0.005},
-        {"a read of another process", [&] { ax.copyAttributeValue(ax.applicationElement(97), "AXWindows"); }, 0},
-        {"a value made here",
+        {"a read of another process", [&] { ax.windows(ax.applicationElement(97)); }, 0},
+        {"a value that cannot be made",
          [&] {
-             ax.createPointValue({1, 2});
+             ax.pointValuesFail = true;
+             ax.setPosition(element, at(130));
+             ax.pointValuesFail = false;
          },
          0},
     };
@@ -131,22 +130,22 @@ TEST_F(SimAccessibilityTest, ACallThatReachesASlowAgentHoldsTheMainThread) {
     // Without the permission a call fails at once.
     ax.trusted = false;
     const double start = desktop.clock.now();
-    ax.copyAttributeValue(element, "AXSize");
+    ax.size(element);
     EXPECT_EQ(desktop.clock.now(), start);
 }
 
 TEST_F(SimAccessibilityTest, BackgroundWritesAreMadeAfterTheCallerGoesOnAndTheLatestWins) {
     desktop.agent.latency = 0.005;
     const double start = desktop.clock.now();
-    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(110));
+    desktop.accessibility.setPositionInBackground(element, at(110));
     EXPECT_EQ(desktop.clock.now(), start);
     EXPECT_EQ(desktop.accessibility.writes, 0);
     desktop.clock.runDue();  // the queue makes the call; it returns 5 ms later
     EXPECT_EQ(desktop.accessibility.writes, 1);
     EXPECT_EQ(x(), 100);
     // Asked meanwhile: each replaces the one waiting.
-    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(120));
-    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(130));
+    desktop.accessibility.setPositionInBackground(element, at(120));
+    desktop.accessibility.setPositionInBackground(element, at(130));
     desktop.clock.advance(0.005);
     EXPECT_EQ(x(), 110);
     EXPECT_EQ(desktop.accessibility.writes, 2);
@@ -160,16 +159,16 @@ TEST_F(SimAccessibilityTest, BackgroundWritesAreMadeAfterTheCallerGoesOnAndTheLa
 
 TEST_F(SimAccessibilityTest, FinishingDropsTheWaitingWritesAndWaitsForTheOneUnderWay) {
     desktop.agent.latency = 0.005;
-    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(110));
+    desktop.accessibility.setPositionInBackground(element, at(110));
     desktop.clock.runDue();
-    desktop.accessibility.setAttributeValueInBackground(element, "AXPosition", at(120));
+    desktop.accessibility.setPositionInBackground(element, at(120));
     desktop.clock.advance(0.002);
     const double asked = desktop.clock.now();
     desktop.accessibility.finishBackgroundWrites();
     EXPECT_NEAR(desktop.clock.now() - asked, 0.003, 1e-6);
     EXPECT_EQ(x(), 110);
     // What follows on the main thread lands after it.
-    desktop.accessibility.setAttributeValue(element, "AXPosition", at(140));
+    desktop.accessibility.setPosition(element, at(140));
     desktop.clock.advance(1);
     EXPECT_EQ(x(), 140);
     EXPECT_EQ(desktop.accessibility.positionWrites, 2);

@@ -29,11 +29,11 @@ struct Recorder {
 
     static Event* callback(EventType type, Event& event, void* userInfo) {
         auto& self = *static_cast<Recorder*>(userInfo);
-        const bool marked = event.integerValueField(kEventSourceUserDataField) != 0;
+        const bool marked = event.userData() != 0;
         self.trace->push_back(self.name + ":" + std::to_string(static_cast<std::uint32_t>(type)) + (marked ? "m" : ""));
         if (self.repostTo && type == down && !marked) {
             auto copy = self.repostTo->copy(event);
-            copy->setIntegerValueField(kEventSourceUserDataField, 7);
+            copy->setUserData(7);
             self.repostTo->post(EventTapLocation::session, *copy);
             self.trace->push_back(self.name + ":posted");
         }
@@ -117,16 +117,17 @@ TEST_F(SimEventsTest, PostedEventsFollowTheCurrentOneAndPassTheTapsAgain) {
 
 TEST_F(SimEventsTest, CopiesKeepEveryFieldAndCanBeMadeToFail) {
     sim::SimEvent e(down, {3, 4}, 12.5);
-    e.setIntegerValueField(kEventSourceUserDataField, 99);
+    e.setUserData(99);
     e.setIntegerValueField(sim::kMouseEventClickStateField, 1);
     auto copy = desktop.events.copy(e);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->type(), down);
     EXPECT_EQ(copy->location(), (Point{3, 4}));
-    EXPECT_EQ(copy->integerValueField(kEventSourceUserDataField), 99);
-    EXPECT_EQ(copy->integerValueField(sim::kMouseEventClickStateField), 1);
-    EXPECT_EQ(static_cast<sim::SimEvent&>(*copy).timestamp(), 12.5);
-    EXPECT_EQ(copy->integerValueField(5), 0);
+    EXPECT_EQ(copy->userData(), 99);
+    const auto& simCopy = static_cast<sim::SimEvent&>(*copy);
+    EXPECT_EQ(simCopy.integerValueField(sim::kMouseEventClickStateField), 1);
+    EXPECT_EQ(simCopy.timestamp(), 12.5);
+    EXPECT_EQ(simCopy.integerValueField(5), 0);
     desktop.events.copiesFail = true;
     EXPECT_EQ(desktop.events.copy(e), nullptr);
 }
@@ -175,7 +176,7 @@ TEST_F(SimEventsTest, WithoutWindowNumbersTapsSeeZeroAndTheWindowStillGetsTheEve
     struct Reader {
         std::int64_t seen = -1;
         static Event* callback(EventType, Event& event, void* userInfo) {
-            static_cast<Reader*>(userInfo)->seen = event.integerValueField(kMouseEventWindowUnderMousePointerField);
+            static_cast<Reader*>(userInfo)->seen = event.windowUnderPointer();
             return &event;
         }
     } reader;
