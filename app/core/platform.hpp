@@ -214,7 +214,7 @@ public:
     // link), from its next refresh on. The block gets the timer so that it
     // can stop it. It may stop for good without a word (its display is
     // unplugged or asleep), or never start (no display at all).
-    virtual std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) = 0;
+    virtual std::shared_ptr<Timer> scheduleEveryRefresh(std::function<void(Timer&)> block) = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -34,7 +34,7 @@ DragController::DragController(const Platform& platform, AgentWindows& windows, 
 
 DragController::~DragController() {
     if (resizeSettle_) resizeSettle_->invalidate();
-    if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->frames->invalidate();
+    if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->refreshes->invalidate();
     if (tap_) events_.enableTap(tap_, false);
 }
 
@@ -150,13 +150,13 @@ Event* DragController::drag(Event& event) {
         log_.write("drag started on PiP window at " + LogFormat::rect(pending->window.frame));
         PiPWindow window = std::move(pending->window);
         const Point grabOffset = pending->pressLocation - window.frame.origin;
-        auto frames = screens_.scheduleEveryFrame([this](Timer&) { frame(); });
+        auto refreshes = screens_.scheduleEveryRefresh([this](Timer&) { refresh(); });
         // The held press is dropped unsent.
-        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false, std::move(frames)});
+        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false, std::move(refreshes)});
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         dragging->target = event.location() - dragging->grabOffset;
-        if (dragging->frameUsed && clock_.now() - dragging->lastWrite < kLongestWithoutRefresh)
+        if (dragging->refreshUsed && clock_.now() - dragging->lastWrite < kLongestWithoutRefresh)
             dragging->waiting = true;
         else
             write(*dragging);
@@ -165,18 +165,18 @@ Event* DragController::drag(Event& event) {
     return &event;
 }
 
-void DragController::frame() {
+void DragController::refresh() {
     auto* dragging = std::get_if<Dragging>(&state_);
     if (!dragging) return;
     if (dragging->waiting)
         write(*dragging);
     else
-        dragging->frameUsed = false;
+        dragging->refreshUsed = false;
 }
 
 void DragController::write(Dragging& dragging) {
     dragging.waiting = false;
-    dragging.frameUsed = true;
+    dragging.refreshUsed = true;
     dragging.lastWrite = clock_.now();
     windows_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
 }
@@ -234,7 +234,7 @@ bool DragController::mostlyOffScreen(const Rect& frame) const {
 }
 
 void DragController::enter(State state) {
-    if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->frames->invalidate();
+    if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->refreshes->invalidate();
     state_ = std::move(state);
     holder_.pressWithheld(!std::holds_alternative<Idle>(state_));
 }

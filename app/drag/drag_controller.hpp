@@ -36,8 +36,8 @@ public:
         Point grabOffset;               // pointer offset inside the window, constant for the drag
         Point target;                   // where the last drag event puts the window
         bool waiting = false;           // `target` waits for the next refresh
-        bool frameUsed = false;         // a place went to the writer since the last refresh
-        std::shared_ptr<Timer> frames;  // the display's refresh
+        bool refreshUsed = false;          // a place went to the writer since the last refresh
+        std::shared_ptr<Timer> refreshes;  // the display's refresh
         double lastWrite = kDistantPast;
     };
     struct Idle {};
@@ -86,7 +86,7 @@ private:
     Event* drag(Event& event);
     Event* release(Event& event);
     // One refresh of the display while dragging: the place that waited, if any.
-    void frame();
+    void refresh();
     // Hands the latest place to the writer.
     void write(Dragging& dragging);
     // Posts a marked copy into the session; a copy that cannot be made is not posted.

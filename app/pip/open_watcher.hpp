@@ -41,7 +41,6 @@ public:
     void notification(WindowNotification notice, const AXElementRef& element);
     // One window that may be a newly opened PiP window.
     void windowCreated(const AXElementRef& element);
-    std::int32_t observedPID() const { return windows_.observedPID(); }
     double lastEvent() const { return lastEvent_; }
     // For a while after a window was accepted, the agent's notifications are
     // echoes of its opening and of the glide.

@@ -23,8 +23,6 @@ public:
 
     Placement(PreferencesDomain& defaults, const Screens& screens) : defaults_(defaults), screens_(screens) {}
 
-    // The standard preferences domain, shared with the settings model.
-    PreferencesDomain& defaults() const { return defaults_; }
     // The options as stored now (see Options).
     bool remember() const;
     bool softOpening() const;

@@ -10,7 +10,7 @@ public:
     std::vector<Screen> screens() const override;
     std::optional<Screen> mainScreen() const override;
     Subscription observeChanges(std::function<void()> handler) override;
-    std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) override;
+    std::shared_ptr<Timer> scheduleEveryRefresh(std::function<void(Timer&)> block) override;
 };
 
 }  // namespace floatmere::macos

@@ -75,7 +75,7 @@ Subscription MacScreens::observeChanges(std::function<void()> handler) {
     return Subscription([center, token] { [center removeObserver:token]; });
 }
 
-std::shared_ptr<Timer> MacScreens::scheduleEveryFrame(std::function<void(Timer&)> block) {
+std::shared_ptr<Timer> MacScreens::scheduleEveryRefresh(std::function<void(Timer&)> block) {
     // The display under the pointer, where a drag starts; the first one
     // (the menu bar's) when the pointer is on none.
     NSScreen* display = NSScreen.screens.firstObject;

@@ -11,7 +11,7 @@ Subscription SimScreens::observeChanges(std::function<void()> handler) {
     return Subscription([this, id] { observers_.erase(id); });
 }
 
-std::shared_ptr<Timer> SimScreens::scheduleEveryFrame(std::function<void(Timer&)> block) {
+std::shared_ptr<Timer> SimScreens::scheduleEveryRefresh(std::function<void(Timer&)> block) {
     auto timer = clock_.scheduleRepeating(1.0 / refreshRate, std::move(block));
     if (list_.empty()) timer->invalidate();
     std::erase_if(displayLinks_, [](const auto& link) { return link.expired(); });

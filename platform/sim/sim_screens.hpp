@@ -27,7 +27,7 @@ public:
     // is never kinder than a Mac's: with no display there is none (the timer
     // never fires), and every link stops for good when the displays change,
     // as one of an unplugged display does.
-    std::shared_ptr<Timer> scheduleEveryFrame(std::function<void(Timer&)> block) override;
+    std::shared_ptr<Timer> scheduleEveryRefresh(std::function<void(Timer&)> block) override;
 
     // Each is one step of a change, and each sends the change notice, as the
     // system does.

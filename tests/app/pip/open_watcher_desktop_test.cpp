@@ -84,7 +84,7 @@ TEST_F(OpenWatcherDesktopTest, TheRestartedAgentIsPickedUpAtOnceThroughItsLaunch
     const int window = open(Rect(1100, 645, 320, 180), {-200, -100}, 0.5);
     desktop.clock.runDue();
 
-    EXPECT_EQ(watcher->observedPID(), 413);
+    EXPECT_EQ(windows.observedPID(), 413);
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "watching PIPAgent (pid 412) for new PiP windows");
@@ -109,7 +109,7 @@ TEST_F(OpenWatcherDesktopTest, TheTimerAttachesWithinASecondWhenTheLaunchCouldNo
     desktop.accessibility.observerCreationFails = true;
     desktop.startAgent();
     desktop.clock.runDue();
-    EXPECT_EQ(watcher->observedPID(), 412);
+    EXPECT_EQ(windows.observedPID(), 412);
 
     // Launches of anything but the agent change nothing.
     desktop.accessibility.observerCreationFails = false;
@@ -117,11 +117,11 @@ TEST_F(OpenWatcherDesktopTest, TheTimerAttachesWithinASecondWhenTheLaunchCouldNo
     desktop.workspace.launched(RunningApplication{901, std::nullopt});
     desktop.workspace.postLaunchWithoutApplication();
     desktop.clock.advance(started + 0.99 - desktop.clock.now());
-    EXPECT_EQ(watcher->observedPID(), 412);
+    EXPECT_EQ(windows.observedPID(), 412);
     EXPECT_EQ(count("watching PIPAgent"), 1u);
 
     desktop.clock.advance(0.02);
-    EXPECT_EQ(watcher->observedPID(), 413);
+    EXPECT_EQ(windows.observedPID(), 413);
     EXPECT_EQ(logLines().back(), "watching PIPAgent (pid 413) for new PiP windows");
 }
 
@@ -130,7 +130,7 @@ TEST_F(OpenWatcherDesktopTest, AnAgentThatStartsLaterIsWatchedFromItsLaunch) {
     watcher->start();
     desktop.clock.advance(2.5);
     EXPECT_TRUE(logLines().empty());
-    EXPECT_EQ(watcher->observedPID(), 0);
+    EXPECT_EQ(windows.observedPID(), 0);
 
     desktop.startAgent();
     desktop.clock.runDue();

@@ -208,7 +208,7 @@ TEST_F(OpenWatcherTest, AttachWatchesTheAgentOnceAndActsOnItsNotifications) {
     desktop.clock.advance(1);
     watcher->attach(false);
     watcher->attach(true);
-    EXPECT_EQ(watcher->observedPID(), 412);
+    EXPECT_EQ(windows.observedPID(), 412);
     ASSERT_EQ(logLines().size(), 1u);
     EXPECT_EQ(logLines()[0], "watching PIPAgent (pid 412) for new PiP windows");
     EXPECT_EQ(frameOf(existing), Rect(100, 100, 480, 270));
@@ -260,17 +260,17 @@ TEST_F(OpenWatcherTest, AttachFailuresAreSilent) {
     desktop.agent.windowsUnreadable = true;
     desktop.accessibility.observerCreationFails = true;
     watcher->attach(true);
-    EXPECT_EQ(watcher->observedPID(), 0);
+    EXPECT_EQ(windows.observedPID(), 0);
     EXPECT_TRUE(logLines().empty());
 
     // An unreadable window list does not keep the observer away.
     desktop.accessibility.observerCreationFails = false;
     watcher->attach(true);
-    EXPECT_EQ(watcher->observedPID(), 412);
+    EXPECT_EQ(windows.observedPID(), 412);
 
     desktop.quitAgent();
     watcher->attach(true);
-    EXPECT_EQ(watcher->observedPID(), 412);
+    EXPECT_EQ(windows.observedPID(), 412);
     EXPECT_EQ(logLines().size(), 1u);
 }
 

@@ -40,7 +40,7 @@ TEST(SimScreens, TheDisplayRefreshesSixtyTimesASecond) {
     sim::SimDesktop desktop{home.str()};
     int frames = 0;
     const double start = desktop.clock.now();
-    auto timer = desktop.screens.scheduleEveryFrame([&](Timer&) { ++frames; });
+    auto timer = desktop.screens.scheduleEveryRefresh([&](Timer&) { ++frames; });
     desktop.clock.advanceTo(start + 1.0 / 60);
     EXPECT_EQ(frames, 1);
     desktop.clock.advanceTo(start + 1.0 + 1e-6);
