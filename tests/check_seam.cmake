@@ -4,7 +4,8 @@
 # The application's logic and the Safari handler's portable part reach the
 # system only through app/core/platform.hpp. The simulated desktop implements
 # that seam and may use its value types (app/core), never the application's
-# own code: a fault shared by both sides would pass every test.
+# own code: a fault shared by both sides would pass every test. The same holds
+# for what it shares with the macOS backend (platform/shared).
 set(bad "")
 
 file(GLOB_RECURSE logic "${ROOT}/app/*.hpp" "${ROOT}/app/*.cpp"
@@ -22,7 +23,8 @@ foreach(f ${logic})
   endforeach()
 endforeach()
 
-file(GLOB_RECURSE sim "${ROOT}/platform/sim/*.hpp" "${ROOT}/platform/sim/*.cpp")
+file(GLOB_RECURSE sim "${ROOT}/platform/sim/*.hpp" "${ROOT}/platform/sim/*.cpp" "${ROOT}/platform/shared/*.hpp"
+     "${ROOT}/platform/shared/*.cpp")
 foreach(f ${sim})
   file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(app|host|tools)/")
   foreach(l ${lines})

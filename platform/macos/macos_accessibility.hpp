@@ -6,8 +6,8 @@
 
 #import <dispatch/dispatch.h>
 
-#include "app/core/attribute_writes.hpp"
 #include "app/core/platform.hpp"
+#include "platform/shared/attribute_writes.hpp"
 
 namespace floatmere::macos {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/attribute_writes.hpp"
 #include "app/core/platform.hpp"
+#include "platform/shared/attribute_writes.hpp"
 #include "platform/sim/sim_agent.hpp"
 
 namespace floatmere::sim {

@@ -1,4 +1,4 @@
-#include "app/core/attribute_writes.hpp"
+#include "platform/shared/attribute_writes.hpp"
 
 #include <algorithm>
 #include <utility>
