@@ -1,6 +1,5 @@
-// The backends' waiting attribute writes: one per element and attribute, the
-// latest value in the place of the first, whatever reference names the
-// element.
+// The backends' waiting moves: one per window, the latest place in the
+// place of the first, whatever reference names the window.
 #include "platform/shared/attribute_writes.hpp"
 
 #include <gtest/gtest.h>
@@ -27,37 +26,34 @@ public:
 
 AXElementRef element(int number) { return std::make_shared<NumberedElement>(number); }
 
-// Each write taken, as "element attribute x-or-width", until none waits.
+// Each move taken, as "window x", until none waits.
 std::vector<std::string> takeAll(AttributeWrites& writes) {
     std::vector<std::string> taken;
-    while (const auto w = writes.take()) {
-        const double first = w->value.pointValue() ? w->value.pointValue()->x : w->value.sizeValue()->width;
-        taken.push_back(std::to_string(static_cast<const NumberedElement&>(*w->element).number) + " " + w->attribute +
-                        " " + std::to_string(static_cast<int>(first)));
-    }
+    while (const auto w = writes.take())
+        taken.push_back(std::to_string(static_cast<const NumberedElement&>(*w->element).number) + " " +
+                        std::to_string(static_cast<int>(w->origin.x)));
     return taken;
 }
 
-TEST(AttributeWritesTest, OneWriteWaitsPerElementAndAttributeTheLatestValueInTheFirstPlace) {
+TEST(AttributeWritesTest, OneMoveWaitsPerWindowTheLatestPlaceInTheFirstPlace) {
     AttributeWrites writes;
     EXPECT_TRUE(writes.empty());
     EXPECT_FALSE(writes.take().has_value());
 
-    writes.put(element(1), "AXPosition", AXAttributeValue::point({10, 0}));
-    writes.put(element(2), "AXPosition", AXAttributeValue::point({20, 0}));
-    writes.put(element(1), "AXSize", AXAttributeValue::size({30, 30}));
+    writes.put(element(1), {10, 0});
+    writes.put(element(2), {20, 0});
     // Through another reference to the first window.
-    writes.put(element(1), "AXPosition", AXAttributeValue::point({40, 0}));
+    writes.put(element(1), {40, 0});
     EXPECT_FALSE(writes.empty());
-    EXPECT_EQ(takeAll(writes), (std::vector<std::string>{"1 AXPosition 40", "2 AXPosition 20", "1 AXSize 30"}));
+    EXPECT_EQ(takeAll(writes), (std::vector<std::string>{"1 40", "2 20"}));
     EXPECT_TRUE(writes.empty());
 
-    // A write already taken is under way: the next one waits on its own.
-    writes.put(element(1), "AXPosition", AXAttributeValue::point({50, 0}));
-    EXPECT_EQ(takeAll(writes), (std::vector<std::string>{"1 AXPosition 50"}));
+    // A move already taken is under way: the next one waits on its own.
+    writes.put(element(1), {50, 0});
+    EXPECT_EQ(takeAll(writes), (std::vector<std::string>{"1 50"}));
 
-    writes.put(element(1), "AXPosition", AXAttributeValue::point({60, 0}));
-    writes.put(element(2), "AXSize", AXAttributeValue::size({70, 70}));
+    writes.put(element(1), {60, 0});
+    writes.put(element(2), {70, 0});
     writes.clear();
     EXPECT_TRUE(writes.empty());
     EXPECT_FALSE(writes.take().has_value());
