@@ -1,15 +1,9 @@
 #pragma once
 // Free dragging: an active event tap withholds a left press inside a PiP
 // window and moves the window itself, so that the agent never snaps it to a
-// corner. Presses that turn out to be clicks are replayed.
-//
-// The pointer waits for the tap's callback, so the callback never waits for
-// the agent on a drag: a drag event notes where the window should go and
-// hands it to a writer off the main thread, at most once per refresh of the
-// display; a place that comes later in the same refresh waits for the next
-// one, replaced by any later place meanwhile. The release writes the last
-// place at once, after any write still under way, and reads back where the
-// window went.
+// corner. Presses that turn out to be clicks are replayed. The callback never
+// waits for the agent on a drag: docs/architecture.md, "The pointer never
+// waits for the agent".
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -33,9 +27,9 @@ public:
     };
     struct Dragging {
         PiPWindow window;
-        Point grabOffset;               // pointer offset inside the window, constant for the drag
-        Point target;                   // where the last drag event puts the window
-        bool waiting = false;           // `target` waits for the next refresh
+        Point grabOffset;                  // pointer offset inside the window, constant for the drag
+        Point target;                      // where the last drag event puts the window
+        bool waiting = false;              // `target` waits for the next refresh
         bool refreshUsed = false;          // a place went to the writer since the last refresh
         std::shared_ptr<Timer> refreshes;  // the display's refresh
         double lastWrite = kDistantPast;

@@ -1,22 +1,9 @@
 #pragma once
-// The one model of the PiP agent's windows: it finds the agent, watches it
-// with an accessibility observer, reads and moves its windows, knows their
-// frames, decides which of them a press lands on, and remembers which take
-// sizes. Nothing else in the application reads or moves the agent's windows.
-//
-// Presses are decided from what is known whenever that settles it, so that a
-// press anywhere else asks nobody (see KnownWindows): when the event names
-// the window under the pointer, the window list tells once per window
-// whether the agent owns it; a press on it reads that window's frame where
-// it is. When the event names none, the frames decide. When they are not
-// known to be complete (the window list could not be read, an agent process
-// started unannounced, a window could not be reached), the agent is asked
-// for its windows as it always was, and its answer completes them. A frame
-// the agent changed on its own is read again once the agent has been quiet
-// for a moment, the user holds no window and the permission is there, off
-// the path of any press.
-//
-// Main thread only, except the background writes the platform makes.
+// The one model of the PiP agent's windows: finds the agent, watches it,
+// reads and moves its windows, decides which of them a press lands on, and
+// remembers which take sizes. Nothing else reads or moves them. How a press
+// is decided: docs/architecture.md. Main thread only, except the background
+// writes the platform makes.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -1,20 +1,8 @@
 #pragma once
 // What Floatmere knows of the agent's windows without asking anybody: which
 // window numbers are the agent's, the agent's windows and their frames, and
-// whether those are all of them. Fed with everything the agent's windows
-// model reads, writes and hears; it never asks the system itself.
-//
-// Two kinds of knowledge, each trusted as far as it goes:
-// - The window server's numbers. A number names one window while it
-//   exists, its owner never changes, and numbers are not handed out again:
-//   a window listed under another owner than the agent is another process's
-//   for good. A window is taken for the agent's only when its owner is the
-//   agent's process as the registry last answered or as the agent's
-//   notifications report it.
-// - The agent's windows and their frames: every window that its
-//   notifications name or its window list holds, every frame read, and
-//   every position Floatmere writes itself. A notification that is not the
-//   echo of Floatmere's own move of that window marks its frame unknown.
+// whether those are all of them. Fed by AgentWindows; it never asks the
+// system itself. What it trusts, and how far: docs/architecture.md.
 #include <cstdint>
 #include <optional>
 #include <unordered_map>

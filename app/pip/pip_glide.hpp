@@ -1,26 +1,8 @@
 #pragma once
-// The one motion engine for PiP windows: it glides a window to a new
-// top-left corner along the soft ease-out or the spring, one tick each
-// 1/120 s. Every move Floatmere makes on its own goes through it: the
-// opening animation, the glide after a display change and "Bring PiP Here".
-//
-// A glide goes through explicit phases:
-// - waiting to be shown (openings only): the window is new, the window
-//   server still plays the system's opening animation; the glide waits until
-//   the shown window leaves its final frame, or a few ticks, and takes over
-//   from where it is shown, taking the difference off along the spring;
-// - gliding: each tick reads the window's width (still the same window?)
-//   and writes the next position; the last tick writes the target exactly
-//   and reads back where the window went. A glide that also resizes writes
-//   the next size before each position, both along the same curve; its
-//   last tick writes the target frame exactly and the next one reads back
-//   what the window became, so that no tick costs more than three calls;
-// - ended, with an outcome.
-// One glide at a time: starting one stops the one under way where it is.
-//
-// The user always wins: while they hold a PiP window (a press withheld, a
-// drag, a press that went on to the agent) no glide starts, and one under way
-// stops where the window is, for good.
+// The one motion engine for PiP windows: glides a window to a new top-left
+// corner (and size) along the soft ease-out or the spring, one at a time,
+// and stops for good when the user takes the window. Its phases and costs:
+// docs/architecture.md, "Glides".
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,17 +1,7 @@
 #pragma once
 // Keeps the open PiP windows where the user can see them when the displays
-// change, and brings one to the display under the pointer on request.
-//
-// A display change arrives as several notices from the system; the windows
-// are judged once the display setup has stayed the same for 0.5 s, against
-// where they are then and against the setup as it stands, and not while the
-// user holds a window, the button is down or a window is still opening (then
-// 0.5 s later), nor without the Accessibility permission (then as soon as it
-// is back). On a new setup the window glides to the place the user kept
-// there, at the size kept there if there is one; otherwise, or without one, a window mostly off every visible frame
-// glides into the nearest one. A window that is fine where it is stays put.
-// The same rescue runs once the user lets go of a window whose glide their
-// press stopped, and at launch for a window found off screen.
+// change, and brings one to the display under the pointer on request. When
+// it judges: docs/architecture.md, "Display changes".
 //
 // Owned through a shared_ptr: the delayed checks, the glide's report and
 // the wait for the permission hold it weakly.
