@@ -3,6 +3,7 @@
 // running the application exactly as its entry point does.
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,17 +35,52 @@ public:
     bool appRunning() const { return appRunning_; }
 
 private:
+    // One command of the script language: the table of them dispatches each
+    // line and holds what a refusal of its form says.
+    struct Command {
+        const char* word;
+        // How many words follow, when always that many: the runner counts
+        // them before the command runs. The others check their own form.
+        std::optional<std::size_t> arguments = {};
+        // What "usage: " shows when the command refuses its form.
+        std::string usage = {};
+        // It may end in "= JSON" (for expect: when its expectation may).
+        bool json = false;
+        void (ScenarioRunner::*run)(const ScriptLine&);
+    };
+    static const std::vector<Command>& commands();
+    // Refuses the line's form with its command's usage.
+    [[noreturn]] static void usage(const std::string& command);
+    [[noreturn]] static void unexpectedJson(const std::string& command);
+
     void step();
     void execute(const ScriptLine& line);
-    void launch();
+    void runApplication();
     void settle();  // runs what is due and echoes new log lines
+    void requireRunning() const;
 
-    // Commands by family.
-    void world(const ScriptLine& line);
+    // The commands, as the table lists them.
+    void clock(const ScriptLine& line);
+    void wait(const ScriptLine& line);
+    void say(const ScriptLine& line);
+    void launch(const ScriptLine& line);
+    void quit(const ScriptLine& line);
+    void screen(const ScriptLine& line);
+    void screens(const ScriptLine& line);
+    void pref(const ScriptLine& line);  // and group-pref
+    void trust(const ScriptLine& line);
+    void agent(const ScriptLine& line);
+    void loginItem(const ScriptLine& line);
+    void safariExtension(const ScriptLine& line);
     void pip(const ScriptLine& line);
     void mouse(const ScriptLine& line);
     void dragOver(const ScriptLine& line);
-    void ui(const ScriptLine& line);
+    void events(const ScriptLine& line);
+    void tapDisabled(const ScriptLine& line);
+    void reopen(const ScriptLine& line);
+    void activate(const ScriptLine& line);  // and deactivate
+    void menu(const ScriptLine& line);
+    void settings(const ScriptLine& line);
     void print(const ScriptLine& line);
     void picture(const ScriptLine& line);
     void expect(const ScriptLine& line);

@@ -56,7 +56,10 @@ std::string shown(const PlistValue& v) {
 
 void ScenarioRunner::expect(const ScriptLine& line) {
     const auto& w = line.words;
-    if (w.size() < 2) fail("usage: expect log|window|pref|group-pref|menu|settings|status-item|agent ...");
+    // Only the expectations of stored values take a JSON value.
+    const bool storedValue = w.size() > 1 && (w[1] == "pref" || w[1] == "group-pref");
+    if (line.json && !storedValue) unexpectedJson(w[0]);
+    if (w.size() < 2) usage(w[0]);
     const std::string& what = w[1];
 
     if (what == "log") {
