@@ -286,7 +286,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         {.word = "print", .arguments = 1, .run = &ScenarioRunner::print},
         {.word = "picture", .usage = "picture FILE.svg | picture settings FILE.svg", .run = &ScenarioRunner::picture},
         {.word = "expect",
-         .usage = "expect log|window|pref|group-pref|menu|settings|status-item|agent ...",
+         .usage = "expect " + words(expectations(), "|") + " ...",
          .json = true,
          .run = &ScenarioRunner::expect},
     };

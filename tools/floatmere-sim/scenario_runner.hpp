@@ -48,9 +48,18 @@ private:
         bool json = false;
         void (ScenarioRunner::*run)(const ScriptLine&);
     };
+    // What `expect WHAT` can check, one row for each WHAT.
+    struct Expectation {
+        const char* word;
+        const char* usage;  // what "usage: " shows when it refuses its form
+        bool json = false;
+        void (ScenarioRunner::*check)(const ScriptLine&);
+    };
     static const std::vector<Command>& commands();
-    // Refuses the line's form with its command's usage.
+    static const std::vector<Expectation>& expectations();
+    // Refuse the line's form with its command's (or expectation's) usage.
     [[noreturn]] static void usage(const std::string& command);
+    [[noreturn]] static void expectUsage(const std::string& what);
     [[noreturn]] static void unexpectedJson(const std::string& command);
 
     void step();
@@ -84,6 +93,15 @@ private:
     void print(const ScriptLine& line);
     void picture(const ScriptLine& line);
     void expect(const ScriptLine& line);
+
+    // The expectations, as their table lists them.
+    void expectLog(const ScriptLine& line);
+    void expectWindow(const ScriptLine& line);
+    void expectPref(const ScriptLine& line);  // and group-pref
+    void expectMenu(const ScriptLine& line);
+    void expectSettings(const ScriptLine& line);
+    void expectStatusItem(const ScriptLine& line);
+    void expectAgent(const ScriptLine& line);
 
     // What `print` shows, as JSON (also the source of the text rendering).
     nlohmann::ordered_json describe(const std::string& what);
