@@ -13,7 +13,6 @@
 #include "app/core/identity.hpp"
 #include "app/core/log_format.hpp"
 #include "app/shell/entry_point.hpp"
-#include "lib/plist_json.hpp"
 #include "tools/floatmere-sim/command_table.hpp"
 #include "tools/floatmere-sim/desktop_picture.hpp"
 #include "tools/floatmere-sim/settings_picture.hpp"
@@ -21,9 +20,6 @@
 namespace floatmere::sim {
 
 namespace {
-
-// Print objects keep their keys in the order they are listed.
-using json = nlohmann::ordered_json;
 
 // Limits on what one run can make: a script beyond them is an error, not a
 // run that never ends or runs out of memory. An hour of waiting at a time
@@ -243,8 +239,6 @@ constexpr SettingsCommand kSettingsCommands[] = {
      [](SimUIWindow& window, const ScriptLine& line) { return window.pressButton(line.words[2]); }},
     {"close", 0, nullptr, [](SimUIWindow& window, const ScriptLine&) { return window.close(); }},
 };
-
-std::string jsonText(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
 
@@ -582,51 +576,6 @@ void ScenarioRunner::settings(const ScriptLine& line) {
     const SettingsCommand* command = w.size() > 1 ? CommandTable::find(kSettingsCommands, w[1]) : nullptr;
     if (!command || w.size() != command->arguments + 2) usage(w[0]);
     if (const auto error = command->run(*window, line)) fail(*error);
-}
-
-std::vector<std::string> ScenarioRunner::logLines() const {
-    std::vector<std::string> lines;
-    std::ifstream in(desktop_.home + Identity::kLogFile, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-json ScenarioRunner::describe(const std::string& what) {
-    json object = {{"print", what}, {"at", LogFormat::isoDate(desktop_.clock.now())}};
-    if (what == "log") {
-        object["lines"] = logLines();
-    } else if (what == "windows") {
-        object["windows"] = describeWindows();
-    } else if (what == "prefs") {
-        object["value"] = PlistJson::toJson(PlistValue(desktop_.preferences.standardDomain().all()));
-    } else if (what == "group-prefs") {
-        object["value"] = PlistJson::toJson(PlistValue(desktop_.preferences.groupDomain().all()));
-    } else if (what == "menu") {
-        object["items"] = describeMenu();
-    } else if (what == "status-item") {
-        object.update(describeStatusItem());
-    } else if (what == "settings") {
-        object.update(describeSettings());
-    } else if (what == "agent") {
-        object.update(describeAgent());
-    } else if (what == "app") {
-        object.update(describeApp());
-    } else if (what == "calls") {
-        object.update(describeCalls());
-    } else {
-        fail("cannot print \"" + what +
-             "\" (log, windows, prefs, group-prefs, menu, status-item, settings, agent, app, calls)");
-    }
-    return object;
-}
-
-void ScenarioRunner::print(const ScriptLine& line) {
-    const json object = describe(line.words[1]);
-    if (format_ == OutputFormat::json)
-        out_ << jsonText(object) << "\n";
-    else
-        printText(line.words[1], object);
 }
 
 void ScenarioRunner::picture(const ScriptLine& line) {

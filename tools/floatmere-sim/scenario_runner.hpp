@@ -55,8 +55,16 @@ private:
         bool json = false;
         void (ScenarioRunner::*check)(const ScriptLine&);
     };
+    // What `print WHAT` shows: the fields its JSON object has after "print"
+    // and "at", and the same drawn readably for text format.
+    struct PrintTarget {
+        const char* word;
+        nlohmann::ordered_json (*describe)(ScenarioRunner& runner);
+        void (*text)(std::ostream& out, const nlohmann::ordered_json& object);
+    };
     static const std::vector<Command>& commands();
     static const std::vector<Expectation>& expectations();
+    static const std::vector<PrintTarget>& printTargets();
     // Refuse the line's form with its command's (or expectation's) usage.
     [[noreturn]] static void usage(const std::string& command);
     [[noreturn]] static void expectUsage(const std::string& what);
@@ -103,8 +111,7 @@ private:
     void expectStatusItem(const ScriptLine& line);
     void expectAgent(const ScriptLine& line);
 
-    // What `print` shows, as JSON (also the source of the text rendering).
-    nlohmann::ordered_json describe(const std::string& what);
+    // What `print` shows, as JSON (expectations read it too).
     nlohmann::ordered_json describeWindows();
     nlohmann::ordered_json describeMenu();
     nlohmann::ordered_json describeStatusItem();
@@ -113,7 +120,6 @@ private:
     nlohmann::ordered_json describeApp();
     nlohmann::ordered_json describeCalls();
     std::vector<std::string> logLines() const;
-    void printText(const std::string& what, const nlohmann::ordered_json& object);
 
     std::string path(const std::string& file) const;
     SimUIWindow* settingsWindow() const;
