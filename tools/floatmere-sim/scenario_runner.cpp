@@ -13,16 +13,13 @@
 #include "app/core/identity.hpp"
 #include "app/core/log_format.hpp"
 #include "app/shell/entry_point.hpp"
-#include "lib/plist_json.hpp"
+#include "tools/floatmere-sim/command_table.hpp"
 #include "tools/floatmere-sim/desktop_picture.hpp"
 #include "tools/floatmere-sim/settings_picture.hpp"
 
 namespace floatmere::sim {
 
 namespace {
-
-// Print objects keep their keys in the order they are listed.
-using json = nlohmann::ordered_json;
 
 // Limits on what one run can make: a script beyond them is an error, not a
 // run that never ends or runs out of memory. An hour of waiting at a time
@@ -43,11 +40,6 @@ bool onOff(const std::string& word, const char* yes, const char* no) {
     if (word == yes) return true;
     if (word == no) return false;
     fail(std::string("expected ") + yes + " or " + no + ", found \"" + word + "\"");
-}
-
-void arity(const ScriptLine& line, size_t n) {
-    if (line.words.size() != n)
-        fail("\"" + line.words[0] + "\" takes " + std::to_string(n - 1) + " argument" + (n == 2 ? "" : "s"));
 }
 
 // An ISO 8601 date-time: 2025-03-14T09:26:53Z, with a fraction of a second
@@ -83,12 +75,225 @@ double parseIsoDate(const std::string& text) {
     return days * 86400 + h * 3600 + mi * 60 + s - offset;
 }
 
-std::string jsonText(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+// `pip` commands: the agent opens, closes, resizes and moves its windows.
+[[noreturn]] void pipUsage(const std::string& command);
+
+// The number of an open PiP window.
+int existingWindow(SimDesktop& desktop, const std::string& word) {
+    const int n = scriptWindowNumber(word);
+    const auto* window = desktop.agent.window(n);
+    if (!window) fail("there is no PiP window " + word);
+    if (!window->open) fail("PiP window " + word + " is closed");
+    return n;
+}
+
+void pipOpen(SimDesktop& desktop, const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() < 6) pipUsage(w[1]);
+    if (!desktop.agent.running()) fail("the PiP agent is not running");
+    if (desktop.agent.windows().size() >= kMostWindows)
+        fail("a run can open at most " + std::to_string(kMostWindows) + " PiP windows");
+    const Rect final(number(w[2]), number(w[3]), number(w[4]), number(w[5]));
+    if (final.width() <= 0 || final.height() <= 0) fail("a window needs a positive size");
+    std::optional<Rect> from;
+    double over = 0.5;
+    size_t i = 6;
+    while (i < w.size()) {
+        if (w[i] == "from" && i + 4 < w.size()) {
+            from = Rect(number(w[i + 1]), number(w[i + 2]), number(w[i + 3]), number(w[i + 4]));
+            if (from->width() <= 0 || from->height() <= 0) fail("a window's starting frame needs a positive size");
+            i += 5;
+        } else if (w[i] == "over" && i + 1 < w.size()) {
+            over = number(w[i + 1]);
+            if (over < 0) fail("cannot animate over a negative time");
+            i += 2;
+        } else {
+            pipUsage(w[1]);
+        }
+    }
+    desktop.agent.open(final, from, over);
+}
+
+void pipClose(SimDesktop& desktop, const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() != 3) pipUsage(w[1]);
+    desktop.agent.close(existingWindow(desktop, w[2]));
+}
+
+void pipResize(SimDesktop& desktop, const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() != 5) pipUsage(w[1]);
+    const int n = existingWindow(desktop, w[2]);
+    const Size size{number(w[3]), number(w[4])};
+    if (size.width <= 0 || size.height <= 0) fail("a window needs a positive size");
+    desktop.agent.resize(n, size);
+}
+
+void pipMove(SimDesktop& desktop, const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() != 5) pipUsage(w[1]);
+    desktop.agent.move(existingWindow(desktop, w[2]), Point{number(w[3]), number(w[4])});
+}
+
+struct PipCommand {
+    const char* word;
+    const char* form;  // what follows the word
+    void (*run)(SimDesktop& desktop, const ScriptLine& line);
+};
+
+constexpr PipCommand kPipCommands[] = {
+    {"open", "X Y W H [from X Y W H] [over S]", pipOpen},
+    {"close", "N", pipClose},
+    {"resize", "N W H", pipResize},
+    {"move", "N X Y", pipMove},
+};
+
+void pipUsage(const std::string& command) {
+    fail("usage: " + CommandTable::form(*CommandTable::find(kPipCommands, command), "pip"));
+}
+
+// `agent` commands: the agent process, and how it answers.
+struct AgentCommand {
+    const char* word;
+    std::size_t arguments;
+    const char* form;  // the arguments, or null for none
+    void (*run)(SimDesktop& desktop, const ScriptLine& line);
+};
+
+constexpr AgentCommand kAgentCommands[] = {
+    {"start", 0, nullptr, [](SimDesktop& desktop, const ScriptLine&) { desktop.startAgent(); }},
+    {"quit", 0, nullptr,
+     [](SimDesktop& desktop, const ScriptLine&) {
+         if (!desktop.agent.running()) fail("the PiP agent is not running");
+         desktop.quitAgent();
+     }},
+    {"windows-unreadable", 1, "true|false",
+     [](SimDesktop& desktop, const ScriptLine& line) {
+         desktop.agent.windowsUnreadable = onOff(line.words[2], "true", "false");
+     }},
+    {"sizes", 1, "fixed|free",
+     [](SimDesktop& desktop, const ScriptLine& line) {
+         desktop.agent.sizes = onOff(line.words[2], "fixed", "free") ? SimAgent::Sizes::fixed : SimAgent::Sizes::free;
+     }},
+    {"latency", 1, "MS",
+     [](SimDesktop& desktop, const ScriptLine& line) {
+         const double ms = number(line.words[2]);
+         if (ms < 0 || ms > kLongestLatency)
+             fail("the agent's latency is from 0 to " + std::to_string(static_cast<int>(kLongestLatency)) + " ms");
+         desktop.agent.latency = ms / 1000;
+     }},
+};
+
+constexpr CommandTable::Word<LoginItemStatus> kLoginItemStatuses[] = {
+    {"enabled", LoginItemStatus::enabled},
+    {"not-registered", LoginItemStatus::notRegistered},
+    {"requires-approval", LoginItemStatus::requiresApproval},
+    {"not-found", LoginItemStatus::notFound},
+};
+
+constexpr CommandTable::Word<SimSafariExtensions::Answer> kSafariAnswers[] = {
+    {"on", SimSafariExtensions::Answer::on},
+    {"off", SimSafariExtensions::Answer::off},
+    {"unknown", SimSafariExtensions::Answer::unknown},
+};
+
+constexpr CommandTable::Word<EventType> kTapDisabledReasons[] = {
+    {"timeout", EventType::tapDisabledByTimeout},
+    {"user-input", EventType::tapDisabledByUserInput},
+};
+
+// `mouse` actions at one point.
+struct MouseAction {
+    const char* word;
+    void (*run)(SimDesktop& desktop, Point at);
+};
+
+constexpr MouseAction kMouseActions[] = {
+    {"down", [](SimDesktop& desktop, Point at) { desktop.events.inject(EventType::leftMouseDown, at); }},
+    {"drag", [](SimDesktop& desktop, Point at) { desktop.events.inject(EventType::leftMouseDragged, at); }},
+    {"up", [](SimDesktop& desktop, Point at) { desktop.events.inject(EventType::leftMouseUp, at); }},
+    {"click",
+     [](SimDesktop& desktop, Point at) {
+         desktop.events.inject(EventType::leftMouseDown, at);
+         desktop.clock.runDue();
+         desktop.events.inject(EventType::leftMouseUp, at);
+     }},
+    {"move", [](SimDesktop& desktop, Point at) { desktop.events.move(at); }},
+};
+
+// `settings` commands: what the user does in the settings window. Each
+// returns what went wrong, if anything.
+struct SettingsCommand {
+    const char* word;
+    std::size_t arguments;
+    const char* form;  // the arguments, or null for none
+    std::optional<std::string> (*run)(SimUIWindow& window, const ScriptLine& line);
+};
+
+constexpr SettingsCommand kSettingsCommands[] = {
+    {"switch", 2, "OPTION on|off",
+     [](SimUIWindow& window, const ScriptLine& line) {
+         return window.flipSwitch(line.words[2], onOff(line.words[3], "on", "off"));
+     }},
+    {"press", 1, "\"TITLE\"",
+     [](SimUIWindow& window, const ScriptLine& line) { return window.pressButton(line.words[2]); }},
+    {"close", 0, nullptr, [](SimUIWindow& window, const ScriptLine&) { return window.close(); }},
+};
 
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(SimDesktop& desktop, OutputFormat format, std::ostream& out, std::string baseFolder)
     : desktop_(desktop), format_(format), out_(out), baseFolder_(std::move(baseFolder)) {}
+
+// The script's commands, in the order the scenario language lists them.
+const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
+    using CommandTable::forms;
+    using CommandTable::words;
+    static const std::vector<Command> table = {
+        {.word = "clock", .arguments = 1, .run = &ScenarioRunner::clock},
+        {.word = "wait", .arguments = 1, .run = &ScenarioRunner::wait},
+        {.word = "say", .arguments = 1, .run = &ScenarioRunner::say},
+        {.word = "launch", .arguments = 0, .run = &ScenarioRunner::launch},
+        {.word = "quit", .arguments = 0, .run = &ScenarioRunner::quit},
+        {.word = "screen", .usage = "screen X Y W H visible X Y W H", .run = &ScenarioRunner::screen},
+        {.word = "screens", .usage = "screens none", .run = &ScenarioRunner::screens},
+        {.word = "pref", .usage = "pref KEY = JSON, or pref KEY delete", .json = true, .run = &ScenarioRunner::pref},
+        {.word = "group-pref",
+         .usage = "group-pref KEY = JSON, or group-pref KEY delete",
+         .json = true,
+         .run = &ScenarioRunner::pref},
+        {.word = "trust", .arguments = 1, .run = &ScenarioRunner::trust},
+        {.word = "agent", .usage = forms(kAgentCommands, "agent"), .run = &ScenarioRunner::agent},
+        {.word = "login-item",
+         .usage = "login-item " + words(kLoginItemStatuses, "|") + ", or login-item refuse true|false",
+         .run = &ScenarioRunner::loginItem},
+        {.word = "safari-extension", .arguments = 1, .run = &ScenarioRunner::safariExtension},
+        {.word = "pip", .usage = "pip " + words(kPipCommands, "|") + " ...", .run = &ScenarioRunner::pip},
+        {.word = "mouse", .usage = "mouse " + words(kMouseActions, "|") + " X Y", .run = &ScenarioRunner::mouse},
+        {.word = "events", .usage = "events window-numbers on|off", .run = &ScenarioRunner::events},
+        {.word = "tap-disabled", .arguments = 1, .run = &ScenarioRunner::tapDisabled},
+        {.word = "reopen", .arguments = 0, .run = &ScenarioRunner::reopen},
+        {.word = "activate", .arguments = 0, .run = &ScenarioRunner::activate},
+        {.word = "deactivate", .arguments = 0, .run = &ScenarioRunner::activate},
+        {.word = "menu", .usage = "menu choose \"TITLE\"", .run = &ScenarioRunner::menu},
+        {.word = "settings", .usage = forms(kSettingsCommands, "settings"), .run = &ScenarioRunner::settings},
+        {.word = "print", .arguments = 1, .run = &ScenarioRunner::print},
+        {.word = "picture", .usage = "picture FILE.svg | picture settings FILE.svg", .run = &ScenarioRunner::picture},
+        {.word = "expect",
+         .usage = "expect " + words(expectations(), "|") + " ...",
+         .json = true,
+         .run = &ScenarioRunner::expect},
+    };
+    return table;
+}
+
+void ScenarioRunner::usage(const std::string& command) {
+    fail("usage: " + CommandTable::find(commands(), command)->usage);
+}
+
+void ScenarioRunner::unexpectedJson(const std::string& command) {
+    fail("unexpected = and JSON value after \"" + command + "\"");
+}
 
 SimPreferencesDomain& ScenarioRunner::preferencesFor(const std::string& command) const {
     return command == "pref" ? desktop_.preferences.standardDomain() : desktop_.preferences.groupDomain();
@@ -96,6 +301,10 @@ SimPreferencesDomain& ScenarioRunner::preferencesFor(const std::string& command)
 
 SimUIWindow* ScenarioRunner::settingsWindow() const {
     return appRunning_ ? desktop_.application.window(Identity::kSettingsWindowTitle) : nullptr;
+}
+
+void ScenarioRunner::requireRunning() const {
+    if (!appRunning_) fail("the application is not running");
 }
 
 std::string ScenarioRunner::path(const std::string& file) const {
@@ -151,54 +360,16 @@ void ScenarioRunner::settle() {
 }
 
 void ScenarioRunner::execute(const ScriptLine& line) {
-    const std::string& c = line.words[0];
-    const bool takesJson =
-        c == "pref" || c == "group-pref" ||
-        (c == "expect" && line.words.size() > 1 && (line.words[1] == "pref" || line.words[1] == "group-pref"));
-    if (line.json && !takesJson) fail("unexpected = and JSON value after \"" + c + "\"");
-    if (c == "clock") {
-        arity(line, 2);
-        if (executed_ != 0) fail("clock may only come first");
-        desktop_.clock.setNow(parseIsoDate(line.words[1]));
-    } else if (c == "wait") {
-        arity(line, 2);
-        const double seconds = number(line.words[1]);
-        if (seconds < 0) fail("cannot wait a negative time");
-        if (seconds > kLongestWait)
-            fail("cannot wait longer than " + std::to_string(static_cast<int>(kLongestWait)) + " s at a time");
-        desktop_.clock.advance(seconds);
-    } else if (c == "say") {
-        arity(line, 2);
-        if (format_ == OutputFormat::text) out_ << line.words[1] << "\n";
-    } else if (c == "launch") {
-        arity(line, 1);
-        if (appRunning_) fail("the application is running already");
-        launch();
-    } else if (c == "quit") {
-        arity(line, 1);
-        if (!appRunning_) fail("the application is not running");
-        desktop_.application.terminate();
-    } else if (c == "screen" || c == "screens" || c == "pref" || c == "group-pref" || c == "trust" || c == "agent" ||
-               c == "login-item" || c == "safari-extension") {
-        world(line);
-    } else if (c == "pip") {
-        pip(line);
-    } else if (c == "mouse" || c == "tap-disabled" || c == "events") {
-        mouse(line);
-    } else if (c == "menu" || c == "settings" || c == "reopen" || c == "activate" || c == "deactivate") {
-        ui(line);
-    } else if (c == "print") {
-        print(line);
-    } else if (c == "picture") {
-        picture(line);
-    } else if (c == "expect") {
-        expect(line);
-    } else {
-        fail("unknown command \"" + c + "\"");
-    }
+    const std::string& word = line.words[0];
+    const Command* command = CommandTable::find(commands(), word);
+    if (line.json && !(command && command->json)) unexpectedJson(word);
+    if (!command) fail("unknown command \"" + word + "\"");
+    if (const auto n = command->arguments; n && line.words.size() != *n + 1)
+        fail("\"" + word + "\" takes " + std::to_string(*n) + " argument" + (*n == 1 ? "" : "s"));
+    (this->*command->run)(line);
 }
 
-void ScenarioRunner::launch() {
+void ScenarioRunner::runApplication() {
     appRunning_ = true;
     // A fresh process: paths are drawn from launch on.
     desktop_.agent.restartPaths();
@@ -227,180 +398,115 @@ void ScenarioRunner::launch() {
     if (failure) std::rethrow_exception(failure);
 }
 
-void ScenarioRunner::world(const ScriptLine& line) {
+void ScenarioRunner::clock(const ScriptLine& line) {
+    if (executed_ != 0) fail("clock may only come first");
+    desktop_.clock.setNow(parseIsoDate(line.words[1]));
+}
+
+void ScenarioRunner::wait(const ScriptLine& line) {
+    const double seconds = number(line.words[1]);
+    if (seconds < 0) fail("cannot wait a negative time");
+    if (seconds > kLongestWait)
+        fail("cannot wait longer than " + std::to_string(static_cast<int>(kLongestWait)) + " s at a time");
+    desktop_.clock.advance(seconds);
+}
+
+void ScenarioRunner::say(const ScriptLine& line) {
+    if (format_ == OutputFormat::text) out_ << line.words[1] << "\n";
+}
+
+void ScenarioRunner::launch(const ScriptLine&) {
+    if (appRunning_) fail("the application is running already");
+    runApplication();
+}
+
+void ScenarioRunner::quit(const ScriptLine&) {
+    requireRunning();
+    desktop_.application.terminate();
+}
+
+void ScenarioRunner::screen(const ScriptLine& line) {
     const auto& w = line.words;
-    const std::string& c = w[0];
-    if (c == "screen") {
-        if (w.size() != 10 || w[5] != "visible") fail("usage: screen X Y W H visible X Y W H");
-        const Screen s{Rect(number(w[1]), number(w[2]), number(w[3]), number(w[4])),
-                       Rect(number(w[6]), number(w[7]), number(w[8]), number(w[9]))};
-        if (s.frame.width() <= 0 || s.frame.height() <= 0) fail("a display needs a positive size");
-        if (s.visibleFrame.width() < 0 || s.visibleFrame.height() < 0)
-            fail("a display's visible frame cannot have a negative size");
-        if (screenCommandSeen_ && desktop_.screens.list().size() >= kMostDisplays)
-            fail("a run can have at most " + std::to_string(kMostDisplays) + " displays");
-        if (!screenCommandSeen_) {
-            desktop_.screens.set({s});
-            screenCommandSeen_ = true;
-        } else {
-            desktop_.screens.add(s);
-        }
-    } else if (c == "screens") {
-        if (w.size() != 2 || w[1] != "none") fail("usage: screens none");
-        desktop_.screens.set({});
+    if (w.size() != 10 || w[5] != "visible") usage(w[0]);
+    const Screen s{Rect(number(w[1]), number(w[2]), number(w[3]), number(w[4])),
+                   Rect(number(w[6]), number(w[7]), number(w[8]), number(w[9]))};
+    if (s.frame.width() <= 0 || s.frame.height() <= 0) fail("a display needs a positive size");
+    if (s.visibleFrame.width() < 0 || s.visibleFrame.height() < 0)
+        fail("a display's visible frame cannot have a negative size");
+    if (screenCommandSeen_ && desktop_.screens.list().size() >= kMostDisplays)
+        fail("a run can have at most " + std::to_string(kMostDisplays) + " displays");
+    if (!screenCommandSeen_) {
+        desktop_.screens.set({s});
         screenCommandSeen_ = true;
-    } else if (c == "pref" || c == "group-pref") {
-        if (w.size() < 2) fail("usage: " + c + " KEY = JSON, or " + c + " KEY delete");
-        PreferencesDomain& domain = preferencesFor(c);
-        if (w.size() == 3 && w[2] == "delete" && !line.json) {
-            domain.removeObject(w[1]);
-        } else if (w.size() == 2 && line.json) {
-            domain.setObject(w[1], scriptValue(line));
-        } else {
-            fail("usage: " + c + " KEY = JSON, or " + c + " KEY delete");
-        }
-    } else if (c == "trust") {
-        arity(line, 2);
-        desktop_.accessibility.trusted = onOff(w[1], "true", "false");
-    } else if (c == "agent") {
-        if (w.size() == 2 && w[1] == "start") {
-            desktop_.startAgent();
-        } else if (w.size() == 2 && w[1] == "quit") {
-            if (!desktop_.agent.running()) fail("the PiP agent is not running");
-            desktop_.quitAgent();
-        } else if (w.size() == 3 && w[1] == "windows-unreadable") {
-            desktop_.agent.windowsUnreadable = onOff(w[2], "true", "false");
-        } else if (w.size() == 3 && w[1] == "sizes") {
-            desktop_.agent.sizes = onOff(w[2], "fixed", "free") ? SimAgent::Sizes::fixed : SimAgent::Sizes::free;
-        } else if (w.size() == 3 && w[1] == "latency") {
-            const double ms = number(w[2]);
-            if (ms < 0 || ms > kLongestLatency)
-                fail("the agent's latency is from 0 to " + std::to_string(static_cast<int>(kLongestLatency)) + " ms");
-            desktop_.agent.latency = ms / 1000;
-        } else {
-            fail(
-                "usage: agent start | agent quit | agent windows-unreadable true|false | agent sizes fixed|free | "
-                "agent latency MS");
-        }
-    } else if (c == "login-item") {
-        if (w.size() == 3 && w[1] == "refuse") {
-            desktop_.loginItem.refuse = onOff(w[2], "true", "false");
-        } else if (w.size() == 2) {
-            if (w[1] == "enabled")
-                desktop_.loginItem.setStatus(LoginItemStatus::enabled);
-            else if (w[1] == "not-registered")
-                desktop_.loginItem.setStatus(LoginItemStatus::notRegistered);
-            else if (w[1] == "requires-approval")
-                desktop_.loginItem.setStatus(LoginItemStatus::requiresApproval);
-            else if (w[1] == "not-found")
-                desktop_.loginItem.setStatus(LoginItemStatus::notFound);
-            else
-                fail("unknown login-item status \"" + w[1] + "\"");
-        } else {
-            fail(
-                "usage: login-item enabled|not-registered|requires-approval|not-found, or login-item refuse "
-                "true|false");
-        }
-    } else if (c == "safari-extension") {
-        arity(line, 2);
-        if (w[1] == "on")
-            desktop_.safariExtensions.answer = SimSafariExtensions::Answer::on;
-        else if (w[1] == "off")
-            desktop_.safariExtensions.answer = SimSafariExtensions::Answer::off;
-        else if (w[1] == "unknown")
-            desktop_.safariExtensions.answer = SimSafariExtensions::Answer::unknown;
-        else
-            fail("expected on, off or unknown, found \"" + w[1] + "\"");
+    } else {
+        desktop_.screens.add(s);
     }
+}
+
+void ScenarioRunner::screens(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() != 2 || w[1] != "none") usage(w[0]);
+    desktop_.screens.set({});
+    screenCommandSeen_ = true;
+}
+
+void ScenarioRunner::pref(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() < 2) usage(w[0]);
+    PreferencesDomain& domain = preferencesFor(w[0]);
+    if (w.size() == 3 && w[2] == "delete" && !line.json) {
+        domain.removeObject(w[1]);
+    } else if (w.size() == 2 && line.json) {
+        domain.setObject(w[1], scriptValue(line));
+    } else {
+        usage(w[0]);
+    }
+}
+
+void ScenarioRunner::trust(const ScriptLine& line) {
+    desktop_.accessibility.trusted = onOff(line.words[1], "true", "false");
+}
+
+void ScenarioRunner::agent(const ScriptLine& line) {
+    const auto& w = line.words;
+    const AgentCommand* command = w.size() > 1 ? CommandTable::find(kAgentCommands, w[1]) : nullptr;
+    if (!command || w.size() != command->arguments + 2) usage(w[0]);
+    command->run(desktop_, line);
+}
+
+void ScenarioRunner::loginItem(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() == 3 && w[1] == "refuse") {
+        desktop_.loginItem.refuse = onOff(w[2], "true", "false");
+    } else if (w.size() == 2) {
+        const auto* status = CommandTable::find(kLoginItemStatuses, w[1]);
+        if (!status) fail("unknown login-item status \"" + w[1] + "\"");
+        desktop_.loginItem.setStatus(status->value);
+    } else {
+        usage(w[0]);
+    }
+}
+
+void ScenarioRunner::safariExtension(const ScriptLine& line) {
+    desktop_.safariExtensions.answer = CommandTable::choose(kSafariAnswers, line.words[1]).value;
 }
 
 void ScenarioRunner::pip(const ScriptLine& line) {
     const auto& w = line.words;
-    if (w.size() < 2) fail("usage: pip open|close|resize|move ...");
-    const std::string& c = w[1];
-    auto existing = [&](const std::string& word) {
-        const int n = scriptWindowNumber(word);
-        const auto* window = desktop_.agent.window(n);
-        if (!window) fail("there is no PiP window " + word);
-        if (!window->open) fail("PiP window " + word + " is closed");
-        return n;
-    };
-    if (c == "open") {
-        if (w.size() < 6) fail("usage: pip open X Y W H [from X Y W H] [over S]");
-        if (!desktop_.agent.running()) fail("the PiP agent is not running");
-        if (desktop_.agent.windows().size() >= kMostWindows)
-            fail("a run can open at most " + std::to_string(kMostWindows) + " PiP windows");
-        const Rect final(number(w[2]), number(w[3]), number(w[4]), number(w[5]));
-        if (final.width() <= 0 || final.height() <= 0) fail("a window needs a positive size");
-        std::optional<Rect> from;
-        double over = 0.5;
-        size_t i = 6;
-        while (i < w.size()) {
-            if (w[i] == "from" && i + 4 < w.size()) {
-                from = Rect(number(w[i + 1]), number(w[i + 2]), number(w[i + 3]), number(w[i + 4]));
-                if (from->width() <= 0 || from->height() <= 0) fail("a window's starting frame needs a positive size");
-                i += 5;
-            } else if (w[i] == "over" && i + 1 < w.size()) {
-                over = number(w[i + 1]);
-                if (over < 0) fail("cannot animate over a negative time");
-                i += 2;
-            } else {
-                fail("usage: pip open X Y W H [from X Y W H] [over S]");
-            }
-        }
-        desktop_.agent.open(final, from, over);
-    } else if (c == "close") {
-        if (w.size() != 3) fail("usage: pip close N");
-        desktop_.agent.close(existing(w[2]));
-    } else if (c == "resize") {
-        if (w.size() != 5) fail("usage: pip resize N W H");
-        const int n = existing(w[2]);
-        const Size size{number(w[3]), number(w[4])};
-        if (size.width <= 0 || size.height <= 0) fail("a window needs a positive size");
-        desktop_.agent.resize(n, size);
-    } else if (c == "move") {
-        if (w.size() != 5) fail("usage: pip move N X Y");
-        desktop_.agent.move(existing(w[2]), Point{number(w[3]), number(w[4])});
-    } else {
-        fail("unknown pip command \"" + c + "\"");
-    }
+    if (w.size() < 2) usage(w[0]);
+    const PipCommand* command = CommandTable::find(kPipCommands, w[1]);
+    if (!command) fail("unknown pip command \"" + w[1] + "\"");
+    command->run(desktop_, line);
 }
 
 void ScenarioRunner::mouse(const ScriptLine& line) {
     const auto& w = line.words;
-    if (w[0] == "events") {
-        if (w.size() != 3 || w[1] != "window-numbers") fail("usage: events window-numbers on|off");
-        desktop_.events.windowNumbers = onOff(w[2], "on", "off");
-        return;
-    }
-    if (w[0] == "tap-disabled") {
-        arity(line, 2);
-        if (w[1] == "timeout")
-            desktop_.events.disableTaps(EventType::tapDisabledByTimeout);
-        else if (w[1] == "user-input")
-            desktop_.events.disableTaps(EventType::tapDisabledByUserInput);
-        else
-            fail("expected timeout or user-input, found \"" + w[1] + "\"");
-        return;
-    }
     if (w.size() > 4 && w[1] == "drag") return dragOver(line);
-    if (w.size() != 4) fail("usage: mouse down|drag|up|click|move X Y");
-    const Point p{number(w[2]), number(w[3])};
-    if (w[1] == "down") {
-        desktop_.events.inject(EventType::leftMouseDown, p);
-    } else if (w[1] == "drag") {
-        desktop_.events.inject(EventType::leftMouseDragged, p);
-    } else if (w[1] == "up") {
-        desktop_.events.inject(EventType::leftMouseUp, p);
-    } else if (w[1] == "move") {
-        desktop_.events.move(p);
-    } else if (w[1] == "click") {
-        desktop_.events.inject(EventType::leftMouseDown, p);
-        desktop_.clock.runDue();
-        desktop_.events.inject(EventType::leftMouseUp, p);
-    } else {
-        fail("unknown mouse action \"" + w[1] + "\"");
-    }
+    if (w.size() != 4) usage(w[0]);
+    const Point at{number(w[2]), number(w[3])};
+    const MouseAction* action = CommandTable::find(kMouseActions, w[1]);
+    if (!action) fail("unknown mouse action \"" + w[1] + "\"");
+    action->run(desktop_, at);
 }
 
 // A straight drag from the pointer to X Y, one event every 1/HZ s over S
@@ -435,86 +541,41 @@ void ScenarioRunner::dragOver(const ScriptLine& line) {
     desktop_.clock.advanceTo(start + seconds);
 }
 
-void ScenarioRunner::ui(const ScriptLine& line) {
+void ScenarioRunner::events(const ScriptLine& line) {
     const auto& w = line.words;
-    const std::string& c = w[0];
-    auto requireRunning = [&] {
-        if (!appRunning_) fail("the application is not running");
-    };
-    if (c == "reopen") {
-        arity(line, 1);
-        requireRunning();
-        desktop_.application.reopen();
-    } else if (c == "activate" || c == "deactivate") {
-        arity(line, 1);
-        requireRunning();
-        desktop_.application.setActive(c == "activate");
-    } else if (c == "menu") {
-        if (w.size() != 3 || w[1] != "choose") fail("usage: menu choose \"TITLE\"");
-        requireRunning();
-        if (const auto error = desktop_.application.chooseMenuItem(w[2])) fail(*error);
-    } else if (c == "settings") {
-        requireRunning();
-        SimUIWindow* window = settingsWindow();
-        if (!window || !window->isVisible()) fail("the settings window is not open");
-        std::optional<std::string> error;
-        if (w.size() == 4 && w[1] == "switch") {
-            error = window->flipSwitch(w[2], onOff(w[3], "on", "off"));
-        } else if (w.size() == 3 && w[1] == "press") {
-            error = window->pressButton(w[2]);
-        } else if (w.size() == 2 && w[1] == "close") {
-            error = window->close();
-        } else {
-            fail("usage: settings switch OPTION on|off | settings press \"TITLE\" | settings close");
-        }
-        if (error) fail(*error);
-    }
+    if (w.size() != 3 || w[1] != "window-numbers") usage(w[0]);
+    desktop_.events.windowNumbers = onOff(w[2], "on", "off");
 }
 
-std::vector<std::string> ScenarioRunner::logLines() const {
-    std::vector<std::string> lines;
-    std::ifstream in(desktop_.home + Identity::kLogFile, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
+void ScenarioRunner::tapDisabled(const ScriptLine& line) {
+    desktop_.events.disableTaps(CommandTable::choose(kTapDisabledReasons, line.words[1]).value);
 }
 
-json ScenarioRunner::describe(const std::string& what) {
-    json object = {{"print", what}, {"at", LogFormat::isoDate(desktop_.clock.now())}};
-    if (what == "log") {
-        object["lines"] = logLines();
-    } else if (what == "windows") {
-        object["windows"] = describeWindows();
-    } else if (what == "prefs") {
-        object["value"] = PlistJson::toJson(PlistValue(desktop_.preferences.standardDomain().all()));
-    } else if (what == "group-prefs") {
-        object["value"] = PlistJson::toJson(PlistValue(desktop_.preferences.groupDomain().all()));
-    } else if (what == "menu") {
-        object["items"] = describeMenu();
-    } else if (what == "status-item") {
-        object.update(describeStatusItem());
-    } else if (what == "settings") {
-        object.update(describeSettings());
-    } else if (what == "agent") {
-        object.update(describeAgent());
-    } else if (what == "app") {
-        object.update(describeApp());
-    } else if (what == "calls") {
-        object.update(describeCalls());
-    } else {
-        fail("cannot print \"" + what +
-             "\" (log, windows, prefs, group-prefs, menu, status-item, settings, agent, app, calls)");
-    }
-    return object;
+void ScenarioRunner::reopen(const ScriptLine&) {
+    requireRunning();
+    desktop_.application.reopen();
 }
 
-void ScenarioRunner::print(const ScriptLine& line) {
-    arity(line, 2);
-    const json object = describe(line.words[1]);
-    if (format_ == OutputFormat::json)
-        out_ << jsonText(object) << "\n";
-    else
-        printText(line.words[1], object);
+void ScenarioRunner::activate(const ScriptLine& line) {
+    requireRunning();
+    desktop_.application.setActive(line.words[0] == "activate");
+}
+
+void ScenarioRunner::menu(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() != 3 || w[1] != "choose") usage(w[0]);
+    requireRunning();
+    if (const auto error = desktop_.application.chooseMenuItem(w[2])) fail(*error);
+}
+
+void ScenarioRunner::settings(const ScriptLine& line) {
+    const auto& w = line.words;
+    requireRunning();
+    SimUIWindow* window = settingsWindow();
+    if (!window || !window->isVisible()) fail("the settings window is not open");
+    const SettingsCommand* command = w.size() > 1 ? CommandTable::find(kSettingsCommands, w[1]) : nullptr;
+    if (!command || w.size() != command->arguments + 2) usage(w[0]);
+    if (const auto error = command->run(*window, line)) fail(*error);
 }
 
 void ScenarioRunner::picture(const ScriptLine& line) {
@@ -531,7 +592,7 @@ void ScenarioRunner::picture(const ScriptLine& line) {
         if (!window) fail("there is no settings window to draw");
         svg = settingsPictureSvg(*window);
     } else {
-        fail("usage: picture FILE.svg | picture settings FILE.svg");
+        usage(w[0]);
     }
     const std::string target = path(file);
     std::error_code ec;

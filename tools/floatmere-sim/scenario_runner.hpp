@@ -3,6 +3,7 @@
 // running the application exactly as its entry point does.
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,23 +35,83 @@ public:
     bool appRunning() const { return appRunning_; }
 
 private:
+    // One command of the script language: the table of them dispatches each
+    // line and holds what a refusal of its form says.
+    struct Command {
+        const char* word;
+        // How many words follow, when always that many: the runner counts
+        // them before the command runs. The others check their own form.
+        std::optional<std::size_t> arguments = {};
+        // What "usage: " shows when the command refuses its form.
+        std::string usage = {};
+        // It may end in "= JSON" (for expect: when its expectation may).
+        bool json = false;
+        void (ScenarioRunner::*run)(const ScriptLine&);
+    };
+    // What `expect WHAT` can check, one row for each WHAT.
+    struct Expectation {
+        const char* word;
+        const char* usage;  // what "usage: " shows when it refuses its form
+        bool json = false;
+        void (ScenarioRunner::*check)(const ScriptLine&);
+    };
+    // What `print WHAT` shows: the fields its JSON object has after "print"
+    // and "at", and the same drawn readably for text format.
+    struct PrintTarget {
+        const char* word;
+        nlohmann::ordered_json (*describe)(ScenarioRunner& runner);
+        void (*text)(std::ostream& out, const nlohmann::ordered_json& object);
+    };
+    static const std::vector<Command>& commands();
+    static const std::vector<Expectation>& expectations();
+    static const std::vector<PrintTarget>& printTargets();
+    // Refuse the line's form with its command's (or expectation's) usage.
+    [[noreturn]] static void usage(const std::string& command);
+    [[noreturn]] static void expectUsage(const std::string& what);
+    [[noreturn]] static void unexpectedJson(const std::string& command);
+
     void step();
     void execute(const ScriptLine& line);
-    void launch();
+    void runApplication();
     void settle();  // runs what is due and echoes new log lines
+    void requireRunning() const;
 
-    // Commands by family.
-    void world(const ScriptLine& line);
+    // The commands, as the table lists them.
+    void clock(const ScriptLine& line);
+    void wait(const ScriptLine& line);
+    void say(const ScriptLine& line);
+    void launch(const ScriptLine& line);
+    void quit(const ScriptLine& line);
+    void screen(const ScriptLine& line);
+    void screens(const ScriptLine& line);
+    void pref(const ScriptLine& line);  // and group-pref
+    void trust(const ScriptLine& line);
+    void agent(const ScriptLine& line);
+    void loginItem(const ScriptLine& line);
+    void safariExtension(const ScriptLine& line);
     void pip(const ScriptLine& line);
     void mouse(const ScriptLine& line);
     void dragOver(const ScriptLine& line);
-    void ui(const ScriptLine& line);
+    void events(const ScriptLine& line);
+    void tapDisabled(const ScriptLine& line);
+    void reopen(const ScriptLine& line);
+    void activate(const ScriptLine& line);  // and deactivate
+    void menu(const ScriptLine& line);
+    void settings(const ScriptLine& line);
     void print(const ScriptLine& line);
     void picture(const ScriptLine& line);
     void expect(const ScriptLine& line);
 
-    // What `print` shows, as JSON (also the source of the text rendering).
-    nlohmann::ordered_json describe(const std::string& what);
+    // The expectations, as their table lists them.
+    void expectLog(const ScriptLine& line);
+    void expectWindow(const ScriptLine& line);
+    void expectPref(const ScriptLine& line);  // and group-pref
+    void expectMenu(const ScriptLine& line);
+    void expectSettings(const ScriptLine& line);
+    void expectStatusItem(const ScriptLine& line);
+    void expectAgent(const ScriptLine& line);
+
+    // What `print` shows, as JSON (expectations read it too).
     nlohmann::ordered_json describeWindows();
     nlohmann::ordered_json describeMenu();
     nlohmann::ordered_json describeStatusItem();
@@ -59,7 +120,6 @@ private:
     nlohmann::ordered_json describeApp();
     nlohmann::ordered_json describeCalls();
     std::vector<std::string> logLines() const;
-    void printText(const std::string& what, const nlohmann::ordered_json& object);
 
     std::string path(const std::string& file) const;
     SimUIWindow* settingsWindow() const;

@@ -3,6 +3,7 @@
 
 #include "app/core/log_format.hpp"
 #include "lib/plist_json.hpp"
+#include "tools/floatmere-sim/command_table.hpp"
 #include "tools/floatmere-sim/scenario_runner.hpp"
 
 namespace floatmere::sim {
@@ -52,128 +53,185 @@ std::string shown(const PlistValue& v) {
     return PlistJson::toJson(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The states `expect menu item` checks: a field of the item and its value.
+struct MenuItemState {
+    const char* word;
+    const char* field;
+    bool value;
+};
+
+constexpr MenuItemState kMenuItemStates[] = {
+    {"enabled", "enabled", true},
+    {"disabled", "enabled", false},
+    {"checked", "checked", true},
+    {"unchecked", "checked", false},
+};
+
+// The states `expect status-item` checks, on what `print status-item` shows.
+constexpr CommandTable::Word<bool (*)(const json& item)> kStatusItemStates[] = {
+    {"visible", [](const json& item) { return item["exists"] == true && item["visible"] == true; }},
+    {"hidden", [](const json& item) { return !(item["exists"] == true && item["visible"] == true); }},
+    {"dimmed", [](const json& item) { return item["dimmed"] == true; }},
+    {"undimmed", [](const json& item) { return item["dimmed"] == false; }},
+};
+
 }  // namespace
+
+// What `expect` checks, in the order the scenario language lists it.
+const std::vector<ScenarioRunner::Expectation>& ScenarioRunner::expectations() {
+    static const std::vector<Expectation> table = {
+        {.word = "log",
+         .usage = "expect log has|lacks \"TEXT\", or expect log count \"TEXT\" N",
+         .check = &ScenarioRunner::expectLog},
+        {.word = "window",
+         .usage = "expect window N at X Y | frame X Y W H | closed",
+         .check = &ScenarioRunner::expectWindow},
+        {.word = "pref",
+         .usage = "expect pref KEY = JSON | expect pref KEY absent",
+         .json = true,
+         .check = &ScenarioRunner::expectPref},
+        {.word = "group-pref",
+         .usage = "expect group-pref KEY = JSON | expect group-pref KEY absent",
+         .json = true,
+         .check = &ScenarioRunner::expectPref},
+        {.word = "menu",
+         .usage = "expect menu item \"TITLE\" enabled|disabled|checked|unchecked | expect menu lacks \"TITLE\"",
+         .check = &ScenarioRunner::expectMenu},
+        {.word = "settings",
+         .usage = "expect settings visible|hidden|absent | expect settings has|lacks \"TEXT\"",
+         .check = &ScenarioRunner::expectSettings},
+        {.word = "status-item",
+         .usage = "expect status-item visible|hidden|dimmed|undimmed",
+         .check = &ScenarioRunner::expectStatusItem},
+        {.word = "agent", .usage = "expect agent clicks N", .check = &ScenarioRunner::expectAgent},
+    };
+    return table;
+}
+
+void ScenarioRunner::expectUsage(const std::string& what) {
+    fail(std::string("usage: ") + CommandTable::find(expectations(), what)->usage);
+}
 
 void ScenarioRunner::expect(const ScriptLine& line) {
     const auto& w = line.words;
-    if (w.size() < 2) fail("usage: expect log|window|pref|group-pref|menu|settings|status-item|agent ...");
-    const std::string& what = w[1];
+    const Expectation* expectation = w.size() > 1 ? CommandTable::find(expectations(), w[1]) : nullptr;
+    // Only the expectations of stored values take a JSON value.
+    if (line.json && !(expectation && expectation->json)) unexpectedJson(w[0]);
+    if (w.size() < 2) usage(w[0]);
+    if (!expectation) fail("cannot expect \"" + w[1] + "\"");
+    (this->*expectation->check)(line);
+}
 
-    if (what == "log") {
-        if (w.size() < 4) fail("usage: expect log has|lacks \"TEXT\", or expect log count \"TEXT\" N");
-        int count = 0;
-        for (const auto& l : logLines())
-            if (message(l).find(w[3]) != std::string::npos) ++count;
-        if (w[2] == "has" && w.size() == 4) {
-            if (count == 0) unmet("the log has no line containing \"" + w[3] + "\"");
-        } else if (w[2] == "lacks" && w.size() == 4) {
-            if (count != 0) unmet("the log has " + std::to_string(count) + " line(s) containing \"" + w[3] + "\"");
-        } else if (w[2] == "count" && w.size() == 5) {
-            const double n = number(w[4]);
-            if (count != n)
-                unmet("expected " + w[4] + " log line(s) containing \"" + w[3] + "\", found " + std::to_string(count));
-        } else {
-            fail("usage: expect log has|lacks \"TEXT\", or expect log count \"TEXT\" N");
-        }
-    } else if (what == "window") {
-        if (w.size() < 4) fail("usage: expect window N at X Y | frame X Y W H | closed");
-        const auto* window = desktop_.agent.window(scriptWindowNumber(w[2]));
-        if (!window) fail("there is no PiP window " + w[2]);
-        const Rect f = window->frame;
-        auto near = [](double a, double b) { return std::abs(a - b) <= 0.01; };
-        if (w[3] == "at" && w.size() == 6) {
-            if (!window->open) unmet("window " + w[2] + " is closed");
-            if (!near(f.minX(), number(w[4])) || !near(f.minY(), number(w[5])))
-                unmet("window " + w[2] + " is at " + LogFormat::point(f.origin));
-        } else if (w[3] == "frame" && w.size() == 8) {
-            if (!window->open) unmet("window " + w[2] + " is closed");
-            if (!near(f.minX(), number(w[4])) || !near(f.minY(), number(w[5])) || !near(f.width(), number(w[6])) ||
-                !near(f.height(), number(w[7])))
-                unmet("window " + w[2] + " has the frame " + LogFormat::rect(f));
-        } else if (w[3] == "closed" && w.size() == 4) {
-            if (window->open) unmet("window " + w[2] + " is open at " + LogFormat::rect(f));
-        } else {
-            fail("usage: expect window N at X Y | frame X Y W H | closed");
-        }
-    } else if (what == "pref" || what == "group-pref") {
-        PreferencesDomain& domain = preferencesFor(what);
-        if (w.size() == 4 && w[3] == "absent" && !line.json) {
-            if (auto v = domain.object(w[2])) unmet(what + " " + w[2] + " is " + shown(*v));
-        } else if (w.size() == 3 && line.json) {
-            const PlistValue expected = scriptValue(line);
-            const auto v = domain.object(w[2]);
-            if (!v) unmet(what + " " + w[2] + " is absent");
-            if (!sameValue(*v, expected)) unmet(what + " " + w[2] + " is " + shown(*v));
-        } else {
-            fail("usage: expect " + what + " KEY = JSON | expect " + what + " KEY absent");
-        }
-    } else if (what == "menu") {
-        const json items = describeMenu();
-        auto find = [&](const std::string& title) -> const json* {
-            if (!items.is_array()) return nullptr;
-            for (const auto& item : items)
-                if (item.contains("title") && item["title"] == title) return &item;
-            return nullptr;
-        };
-        if (w.size() == 5 && w[2] == "item") {
-            const json* item = find(w[3]);
-            if (!item) unmet("the menu has no item \"" + w[3] + "\"");
-            const std::string& state = w[4];
-            bool holds;
-            if (state == "enabled")
-                holds = (*item)["enabled"] == true;
-            else if (state == "disabled")
-                holds = (*item)["enabled"] == false;
-            else if (state == "checked")
-                holds = (*item)["checked"] == true;
-            else if (state == "unchecked")
-                holds = (*item)["checked"] == false;
-            else
-                fail("expected enabled, disabled, checked or unchecked, found \"" + state + "\"");
-            if (!holds) unmet("menu item \"" + w[3] + "\" is " + item->dump());
-        } else if (w.size() == 4 && w[2] == "lacks") {
-            if (find(w[3])) unmet("the menu has an item \"" + w[3] + "\"");
-        } else {
-            fail("usage: expect menu item \"TITLE\" enabled|disabled|checked|unchecked | expect menu lacks \"TITLE\"");
-        }
-    } else if (what == "settings") {
-        const json s = describeSettings();
-        if (w.size() == 3) {
-            const std::string state = !s["exists"] ? "absent" : s["visible"] ? "visible" : "hidden";
-            if (w[2] != "visible" && w[2] != "hidden" && w[2] != "absent")
-                fail("expected visible, hidden or absent, found \"" + w[2] + "\"");
-            if (state != w[2]) unmet("the settings window is " + state);
-        } else if (w.size() == 4 && (w[2] == "has" || w[2] == "lacks")) {
-            bool found = false;
-            for (const auto& t : s["texts"])
-                if (t.get<std::string>().find(w[3]) != std::string::npos) found = true;
-            if (w[2] == "has" && !found) unmet("the settings window shows no text containing \"" + w[3] + "\"");
-            if (w[2] == "lacks" && found) unmet("the settings window shows \"" + w[3] + "\"");
-        } else {
-            fail("usage: expect settings visible|hidden|absent | expect settings has|lacks \"TEXT\"");
-        }
-    } else if (what == "status-item") {
-        if (w.size() != 3) fail("usage: expect status-item visible|hidden|dimmed|undimmed");
-        const json s = describeStatusItem();
-        bool holds;
-        if (w[2] == "visible")
-            holds = s["exists"] == true && s["visible"] == true;
-        else if (w[2] == "hidden")
-            holds = !(s["exists"] == true && s["visible"] == true);
-        else if (w[2] == "dimmed")
-            holds = s["dimmed"] == true;
-        else if (w[2] == "undimmed")
-            holds = s["dimmed"] == false;
-        else
-            fail("expected visible, hidden, dimmed or undimmed, found \"" + w[2] + "\"");
-        if (!holds) unmet("the status item is " + s.dump());
-    } else if (what == "agent") {
-        if (w.size() != 4 || w[2] != "clicks") fail("usage: expect agent clicks N");
-        const int clicks = describeAgent()["clicks"].get<int>();
-        if (clicks != number(w[3])) unmet("the agent received " + std::to_string(clicks) + " click(s)");
+void ScenarioRunner::expectLog(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() < 4) expectUsage(w[1]);
+    int count = 0;
+    for (const auto& l : logLines())
+        if (message(l).find(w[3]) != std::string::npos) ++count;
+    if (w[2] == "has" && w.size() == 4) {
+        if (count == 0) unmet("the log has no line containing \"" + w[3] + "\"");
+    } else if (w[2] == "lacks" && w.size() == 4) {
+        if (count != 0) unmet("the log has " + std::to_string(count) + " line(s) containing \"" + w[3] + "\"");
+    } else if (w[2] == "count" && w.size() == 5) {
+        const double n = number(w[4]);
+        if (count != n)
+            unmet("expected " + w[4] + " log line(s) containing \"" + w[3] + "\", found " + std::to_string(count));
     } else {
-        fail("cannot expect \"" + what + "\"");
+        expectUsage(w[1]);
     }
+}
+
+void ScenarioRunner::expectWindow(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() < 4) expectUsage(w[1]);
+    const auto* window = desktop_.agent.window(scriptWindowNumber(w[2]));
+    if (!window) fail("there is no PiP window " + w[2]);
+    const Rect f = window->frame;
+    auto near = [](double a, double b) { return std::abs(a - b) <= 0.01; };
+    if (w[3] == "at" && w.size() == 6) {
+        if (!window->open) unmet("window " + w[2] + " is closed");
+        if (!near(f.minX(), number(w[4])) || !near(f.minY(), number(w[5])))
+            unmet("window " + w[2] + " is at " + LogFormat::point(f.origin));
+    } else if (w[3] == "frame" && w.size() == 8) {
+        if (!window->open) unmet("window " + w[2] + " is closed");
+        if (!near(f.minX(), number(w[4])) || !near(f.minY(), number(w[5])) || !near(f.width(), number(w[6])) ||
+            !near(f.height(), number(w[7])))
+            unmet("window " + w[2] + " has the frame " + LogFormat::rect(f));
+    } else if (w[3] == "closed" && w.size() == 4) {
+        if (window->open) unmet("window " + w[2] + " is open at " + LogFormat::rect(f));
+    } else {
+        expectUsage(w[1]);
+    }
+}
+
+void ScenarioRunner::expectPref(const ScriptLine& line) {
+    const auto& w = line.words;
+    const std::string& what = w[1];
+    PreferencesDomain& domain = preferencesFor(what);
+    if (w.size() == 4 && w[3] == "absent" && !line.json) {
+        if (auto v = domain.object(w[2])) unmet(what + " " + w[2] + " is " + shown(*v));
+    } else if (w.size() == 3 && line.json) {
+        const PlistValue expected = scriptValue(line);
+        const auto v = domain.object(w[2]);
+        if (!v) unmet(what + " " + w[2] + " is absent");
+        if (!sameValue(*v, expected)) unmet(what + " " + w[2] + " is " + shown(*v));
+    } else {
+        expectUsage(what);
+    }
+}
+
+void ScenarioRunner::expectMenu(const ScriptLine& line) {
+    const auto& w = line.words;
+    const json items = describeMenu();
+    auto find = [&](const std::string& title) -> const json* {
+        if (!items.is_array()) return nullptr;
+        for (const auto& item : items)
+            if (item.contains("title") && item["title"] == title) return &item;
+        return nullptr;
+    };
+    if (w.size() == 5 && w[2] == "item") {
+        const json* item = find(w[3]);
+        if (!item) unmet("the menu has no item \"" + w[3] + "\"");
+        const MenuItemState& state = CommandTable::choose(kMenuItemStates, w[4]);
+        if ((*item)[state.field] != state.value) unmet("menu item \"" + w[3] + "\" is " + item->dump());
+    } else if (w.size() == 4 && w[2] == "lacks") {
+        if (find(w[3])) unmet("the menu has an item \"" + w[3] + "\"");
+    } else {
+        expectUsage(w[1]);
+    }
+}
+
+void ScenarioRunner::expectSettings(const ScriptLine& line) {
+    const auto& w = line.words;
+    const json s = describeSettings();
+    if (w.size() == 3) {
+        const std::string state = !s["exists"] ? "absent" : s["visible"] ? "visible" : "hidden";
+        if (w[2] != "visible" && w[2] != "hidden" && w[2] != "absent")
+            fail("expected visible, hidden or absent, found \"" + w[2] + "\"");
+        if (state != w[2]) unmet("the settings window is " + state);
+    } else if (w.size() == 4 && (w[2] == "has" || w[2] == "lacks")) {
+        bool found = false;
+        for (const auto& t : s["texts"])
+            if (t.get<std::string>().find(w[3]) != std::string::npos) found = true;
+        if (w[2] == "has" && !found) unmet("the settings window shows no text containing \"" + w[3] + "\"");
+        if (w[2] == "lacks" && found) unmet("the settings window shows \"" + w[3] + "\"");
+    } else {
+        expectUsage(w[1]);
+    }
+}
+
+void ScenarioRunner::expectStatusItem(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() != 3) expectUsage(w[1]);
+    const json s = describeStatusItem();
+    if (!CommandTable::choose(kStatusItemStates, w[2]).value(s)) unmet("the status item is " + s.dump());
+}
+
+void ScenarioRunner::expectAgent(const ScriptLine& line) {
+    const auto& w = line.words;
+    if (w.size() != 4 || w[2] != "clicks") expectUsage(w[1]);
+    const int clicks = describeAgent()["clicks"].get<int>();
+    if (clicks != number(w[3])) unmet("the agent received " + std::to_string(clicks) + " click(s)");
 }
 
 }  // namespace floatmere::sim

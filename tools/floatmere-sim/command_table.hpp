@@ -1,0 +1,76 @@
+#pragma once
+// The runner's tables: the script's commands, a command's sub-commands, the
+// words an argument may be. Each row starts with its `word`; the errors that
+// list what a line may say read the words from the same table, in its order.
+#include <cstddef>
+#include <ranges>
+#include <string>
+#include <string_view>
+
+#include "tools/floatmere-sim/scenario_script.hpp"
+
+namespace floatmere::sim::CommandTable {
+
+// A word an argument may be, and what it stands for.
+template <class Value>
+struct Word {
+    const char* word;
+    Value value;
+};
+
+// The row for word, or null.
+template <std::ranges::range Table>
+const std::ranges::range_value_t<Table>* find(const Table& table, std::string_view word) {
+    for (const auto& row : table)
+        if (row.word == word) return &row;
+    return nullptr;
+}
+
+// The words with separator between them: "log|window|pref".
+template <std::ranges::range Table>
+std::string words(const Table& table, std::string_view separator) {
+    std::string text;
+    for (const auto& row : table) {
+        if (!text.empty()) text += separator;
+        text += row.word;
+    }
+    return text;
+}
+
+// The row for word; a script error listing the words when there is none:
+// `expected on, off or unknown, found "maybe"`.
+template <std::ranges::range Table>
+const std::ranges::range_value_t<Table>& choose(const Table& table, const std::string& word) {
+    if (const auto* row = find(table, word)) return *row;
+    std::string choices;
+    const auto count = static_cast<std::size_t>(std::ranges::distance(table));
+    std::size_t i = 0;
+    for (const auto& row : table) {
+        if (i != 0) choices += i + 1 == count ? " or " : ", ";
+        choices += row.word;
+        ++i;
+    }
+    throw ScriptError("expected " + choices + ", found \"" + word + "\"");
+}
+
+// One sub-command as a usage line shows it: "pip close N", "agent start".
+// Rows with a `form` only: what follows the word, or null for nothing.
+template <class Row>
+std::string form(const Row& row, std::string_view command) {
+    std::string text = std::string(command) + " " + row.word;
+    if (row.form) text += std::string(" ") + row.form;
+    return text;
+}
+
+// Every sub-command's form: "agent start | agent quit | agent latency MS".
+template <std::ranges::range Table>
+std::string forms(const Table& table, std::string_view command) {
+    std::string text;
+    for (const auto& row : table) {
+        if (!text.empty()) text += " | ";
+        text += form(row, command);
+    }
+    return text;
+}
+
+}  // namespace floatmere::sim::CommandTable
