@@ -82,14 +82,19 @@ AXError copyAttribute(const AXElementRef& element, NSString* attribute, CFTypeRe
     return status;
 }
 
-// An AXValue of one type: the value when it holds that type.
+// An attribute holding an AXValue of one type: the status of the read, and
+// the value when it holds that type.
 template <typename T>
-std::optional<T> axValueOf(CFTypeRef value, AXValueType type) {
-    if (!value || CFGetTypeID(value) != AXValueGetTypeID()) return std::nullopt;
-    auto ax = static_cast<AXValueRef>(value);
+AXAnswer<T> readAXValue(const AXElementRef& element, NSString* attribute, AXValueType type) {
+    CFTypeRef value = nullptr;
+    AXAnswer<T> answer{copyAttribute(element, attribute, value), std::nullopt};
+    if (!value) return answer;
     T extracted;
-    if (AXValueGetType(ax) != type || !AXValueGetValue(ax, type, &extracted)) return std::nullopt;
-    return extracted;
+    if (CFGetTypeID(value) == AXValueGetTypeID() && AXValueGetType(static_cast<AXValueRef>(value)) == type &&
+        AXValueGetValue(static_cast<AXValueRef>(value), type, &extracted))
+        answer.value = extracted;
+    CFRelease(value);
+    return answer;
 }
 
 // Sets an attribute to a value made here; `illegalArgument` when it cannot be made.
@@ -197,19 +202,15 @@ AXAnswer<std::vector<AXElementRef>> MacAccessibility::windows(const AXElementRef
 }
 
 AXAnswer<Point> MacAccessibility::position(const AXElementRef& window) {
-    CFTypeRef value = nullptr;
-    AXAnswer<Point> answer{copyAttribute(window, kPosition, value), std::nullopt};
-    if (const auto point = axValueOf<CGPoint>(value, kAXValueTypeCGPoint)) answer.value = Point{point->x, point->y};
-    if (value) CFRelease(value);
-    return answer;
+    const auto read = readAXValue<CGPoint>(window, kPosition, kAXValueTypeCGPoint);
+    if (!read.value) return {read.status, std::nullopt};
+    return {read.status, Point{read.value->x, read.value->y}};
 }
 
 AXAnswer<Size> MacAccessibility::size(const AXElementRef& window) {
-    CFTypeRef value = nullptr;
-    AXAnswer<Size> answer{copyAttribute(window, kSize, value), std::nullopt};
-    if (const auto size = axValueOf<CGSize>(value, kAXValueTypeCGSize)) answer.value = Size{size->width, size->height};
-    if (value) CFRelease(value);
-    return answer;
+    const auto read = readAXValue<CGSize>(window, kSize, kAXValueTypeCGSize);
+    if (!read.value) return {read.status, std::nullopt};
+    return {read.status, Size{read.value->width, read.value->height}};
 }
 
 AXAnswer<bool> MacAccessibility::isSizeSettable(const AXElementRef& window) {
