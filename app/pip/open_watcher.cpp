@@ -10,11 +10,6 @@ namespace floatmere {
 namespace {
 
 constexpr double kReattachInterval = 1.0;
-constexpr double kQuietGap = 1.5;
-constexpr double kPlacingTime = 1.6;
-constexpr double kMaximumWidthFactor = 0.55;
-constexpr double kMaximumWidthWithoutScreen = 1056;
-constexpr double kClosingFactor = 1.6;
 
 }  // namespace
 
@@ -82,8 +77,6 @@ void OpenWatcher::placeWindows(std::int32_t pid) {
 
 void OpenWatcher::notification(WindowNotification notice, const AXElementRef& element) {
     const double now = clock_.now();
-    // While a window is being placed, and right after our own moves, the
-    // agent's notifications are echoes of what we did.
     const bool ownMove = windows_.isOwnMoveEcho(now);
     // The user moving or resizing a window through the agent may leave it
     // mostly off screen: it is looked at once they let go. Floatmere resizes
@@ -94,37 +87,22 @@ void OpenWatcher::notification(WindowNotification notice, const AXElementRef& el
     if (events_.leftButtonDown() && !holder_.buttonOnWindow() &&
         (notice == WindowNotification::resized || (notice == WindowNotification::moved && !ownMove)))
         holder_.askForRescue();
-    if (placing() || ownMove) {
-        lastEvent_ = now;
-        return;
-    }
-    // A move or resize after a quiet spell is how some new windows show up,
-    // unless the left button is down: then it is the user moving or resizing
-    // a window through the agent.
-    if (notice == WindowNotification::created || (now - lastEvent_ > kQuietGap && !events_.leftButtonDown()))
-        windowCreated(element);
-    lastEvent_ = now;
+    if (filter_.mayBeNew(notice, now, ownMove, events_.leftButtonDown())) windowCreated(element);
 }
 
 void OpenWatcher::windowCreated(const AXElementRef& element) {
     const auto frame = windows_.axFrame(element);
-    if (!frame || frame->width() <= PiPWindow::kMinimumWidth) return;
-
+    if (!frame) return;
     const auto mainScreen = screens_.mainScreen();
-    const double maximumWidth =
-        mainScreen ? kMaximumWidthFactor * mainScreen->frame.width() : kMaximumWidthWithoutScreen;
-
-    // A closing PiP window grows back towards the video it came from.
-    if (pipSize_ && frame->width() * frame->height() > pipSize_->width * kClosingFactor * pipSize_->height) {
-        log_.write("ignored: closing (" + LogFormat::rect(*frame) + ")");
-        return;
-    }
-    if (frame->width() > maximumWidth) {
-        log_.write("ignored: too large to be PiP (" + LogFormat::rect(*frame) + ")");
-        return;
+    switch (filter_.judge(*frame, mainScreen ? std::optional<double>(mainScreen->frame.width()) : std::nullopt)) {
+        case OpeningFilter::Verdict::notPiP: return;
+        case OpeningFilter::Verdict::closing: log_.write("ignored: closing (" + LogFormat::rect(*frame) + ")"); return;
+        case OpeningFilter::Verdict::tooLarge:
+            log_.write("ignored: too large to be PiP (" + LogFormat::rect(*frame) + ")");
+            return;
+        case OpeningFilter::Verdict::accepted: break;
     }
 
-    pipSize_ = frame->size;
     const bool soft = placement_.softOpening();
     const auto plan = GlideIntents::opening(*frame, placement_.recall(frame->size, Placement::Scope::anySetup), soft);
     // Nothing to glide to: the system's own opening stays as it is.
@@ -132,7 +110,7 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
 
     log_.write("PiP opened at " + LogFormat::rect(*frame) + ", soft " + LogFormat::boolean(soft) + ", target " +
                LogFormat::point(plan->end()) + Glides::sizeText(*plan));
-    placingUntil_ = clock_.now() + kPlacingTime;
+    filter_.placing(clock_.now());
     glides_.start(Glides::Intent::opening, PiPWindow{element, *frame}, *plan);
 }
 

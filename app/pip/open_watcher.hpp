@@ -16,6 +16,7 @@
 #include "app/core/platform.hpp"
 #include "app/pip/agent_windows.hpp"
 #include "app/pip/glides.hpp"
+#include "app/pip/opening_filter.hpp"
 #include "app/pip/pip_holder.hpp"
 #include "app/placement/placement.hpp"
 
@@ -41,11 +42,6 @@ public:
     void notification(WindowNotification notice, const AXElementRef& element);
     // One window that may be a newly opened PiP window.
     void windowCreated(const AXElementRef& element);
-    double lastEvent() const { return lastEvent_; }
-    // For a while after a window was accepted, the agent's notifications are
-    // echoes of its opening and of the glide.
-    bool placing() const { return clock_.now() < placingUntil_; }
-    std::optional<Size> pipSize() const { return pipSize_; }
 
 private:
     // Treats the agent's windows as newly opened, except those already placed.
@@ -68,9 +64,7 @@ private:
         std::vector<AXElementRef> windows;
     } caughtUp_;
     std::shared_ptr<Timer> timer_;
-    double lastEvent_ = kDistantPast;
-    double placingUntil_ = kDistantPast;
-    std::optional<Size> pipSize_;
+    OpeningFilter filter_;
     Subscription notices_;
     Subscription launches_;
 };

@@ -60,7 +60,6 @@ TEST_F(OpenWatcherDesktopTest, ANewWindowGlidesFromWhereItIsShownToTheRemembered
     // The agent's echoes of the glide are never taken for a new window.
     desktop.clock.advance(5);
     EXPECT_EQ(count("PiP opened at "), 1u);
-    EXPECT_GT(watcher->lastEvent(), writes.front().time);
 }
 
 TEST_F(OpenWatcherDesktopTest, WindowsAlreadyOpenAtStartAreLeftWhereTheyAre) {

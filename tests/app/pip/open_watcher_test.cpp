@@ -25,8 +25,6 @@ TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
     const double t = desktop.clock.now();
     watcher->windowCreated(element(window));
 
-    EXPECT_EQ(watcher->pipSize(), (Size{480, 270}));
-    EXPECT_TRUE(watcher->placing());
     EXPECT_TRUE(gliding());
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -38,14 +36,13 @@ TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
     for (const auto notice : {WindowNotification::created, WindowNotification::moved, WindowNotification::resized}) {
         desktop.clock.advance(0.5);
         watcher->notification(notice, element(other));
-        EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << static_cast<int>(notice);
     }
     EXPECT_EQ(openedLines(), 1u);
 
     desktop.clock.advance(t + 1.59 - desktop.clock.now());
-    EXPECT_TRUE(watcher->placing());
+    watcher->notification(WindowNotification::created, element(other));
+    EXPECT_EQ(openedLines(), 1u);
     desktop.clock.advance(0.02);
-    EXPECT_FALSE(watcher->placing());
     watcher->notification(WindowNotification::created, element(other));
     EXPECT_EQ(openedLines(), 2u);
 }
@@ -72,7 +69,6 @@ TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActed
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.sinceLastEvent));
         desktop.clock.advance(2.0);  // past any placing time
-        ASSERT_FALSE(watcher->placing());
         // Floatmere moves the window where it is: the echo sets lastEvent
         // without being acted on.
         windows.moveWindow(element(window), frameOf(window).origin, desktop.clock.now());
@@ -84,7 +80,6 @@ TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActed
                            c.sinceOwnMove ? desktop.clock.now() - *c.sinceOwnMove : kDistantPast);
         watcher->notification(c.notice, element(window));
         EXPECT_EQ(openedLines(), before + (c.actedOn ? 1 : 0));
-        EXPECT_EQ(watcher->lastEvent(), desktop.clock.now());
     }
 }
 
@@ -94,7 +89,6 @@ TEST_F(OpenWatcherTest, MovesAndResizesWhileTheButtonIsDownAreTheUsers) {
     for (const auto notice : {WindowNotification::moved, WindowNotification::resized}) {
         desktop.clock.advance(2.0);
         watcher->notification(notice, element(window));
-        EXPECT_EQ(watcher->lastEvent(), desktop.clock.now()) << static_cast<int>(notice);
     }
     EXPECT_EQ(openedLines(), 0u);
     watcher->notification(WindowNotification::created, element(window));
@@ -135,11 +129,9 @@ TEST_F(OpenWatcherTest, WindowsTooNarrowOrTooWideAreIgnored) {
         const auto lines = logLines();
         if (!c.line) {
             EXPECT_TRUE(lines.empty());
-            EXPECT_EQ(fresh->pipSize(), std::nullopt);
         } else {
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines[0], c.line);
-            EXPECT_EQ(fresh->pipSize().has_value(), lines[0].starts_with("PiP opened"));
         }
         desktop.agent.close(window);
         desktop.clock.advance(2);
@@ -160,7 +152,6 @@ TEST_F(OpenWatcherTest, AWindowMuchLargerThanTheLastPiPWindowIsClosing) {
         SCOPED_TRACE(c.line);
         const int pip = open(Rect(500, 500, 480, 270));
         watcher->windowCreated(element(pip));
-        ASSERT_EQ(watcher->pipSize(), (Size{480, 270}));
         desktop.agent.close(pip);
 
         const int window = open(Rect({10, 30}, c.size));
@@ -170,7 +161,6 @@ TEST_F(OpenWatcherTest, AWindowMuchLargerThanTheLastPiPWindowIsClosing) {
         const bool accepted = std::string(c.line).starts_with("PiP opened");
         ASSERT_FALSE((accepted ? decisions : ignored).empty());
         EXPECT_EQ((accepted ? decisions : ignored).back(), c.line);
-        EXPECT_EQ(watcher->pipSize(), (accepted ? c.size : Size{480, 270}));
         desktop.agent.close(window);
         desktop.clock.advance(2);
     }
@@ -182,15 +172,12 @@ TEST_F(OpenWatcherTest, WithoutSoftOpeningOnlyARememberedPositionIsUsed) {
     watcher->windowCreated(element(window));
     // The window keeps the system's own opening: nothing logged, nothing moved.
     EXPECT_TRUE(logLines().empty());
-    EXPECT_EQ(watcher->pipSize(), (Size{320, 180}));
-    EXPECT_FALSE(watcher->placing());
     EXPECT_FALSE(gliding());
 
     desktop.preferences.standard().setObject("lastCenter", PlistArray{1400.0, 40.0});
     watcher->windowCreated(element(window));
     ASSERT_EQ(logLines().size(), 2u);
     EXPECT_EQ(logLines()[0], "PiP opened at (1100.0, 645.0, 320.0, 180.0), soft false, target (1120.0, 25.0)");
-    EXPECT_TRUE(watcher->placing());
 }
 
 TEST_F(OpenWatcherTest, UnreadableWindowsAreIgnoredSilently) {
@@ -200,7 +187,6 @@ TEST_F(OpenWatcherTest, UnreadableWindowsAreIgnoredSilently) {
     desktop.agent.close(window);
     watcher->windowCreated(element(window));
     EXPECT_TRUE(logLines().empty());
-    EXPECT_EQ(watcher->pipSize(), std::nullopt);
 }
 
 TEST_F(OpenWatcherTest, AttachWatchesTheAgentOnceAndActsOnItsNotifications) {
@@ -216,7 +202,6 @@ TEST_F(OpenWatcherTest, AttachWatchesTheAgentOnceAndActsOnItsNotifications) {
     open(Rect(700, 400, 320, 180));
     desktop.clock.runDue();
     EXPECT_EQ(openedLines(), 1u);
-    EXPECT_EQ(watcher->pipSize(), (Size{320, 180}));
 }
 
 TEST_F(OpenWatcherTest, AttachPlacesTheAgentsWindowsWhenAsked) {
