@@ -11,6 +11,16 @@
 
 namespace floatmere::GlideIntents {
 
+// What a glide is for; each kind has its function below, and Glides tells
+// how it goes.
+enum class Kind {
+    opening,            // a newly opened window, taken over from the system's animation
+    newSetup,           // to the place kept for the display setup now
+    rescue,             // a window mostly off screen, into the nearest display
+    rescueAfterChange,  // the same, found once the displays changed
+    bringHere,          // "Bring PiP Here"
+};
+
 // A glide's destination and curve.
 struct Plan {
     // The top-left corner the window glides to at its own size.

@@ -9,22 +9,22 @@ namespace floatmere {
 
 namespace {
 
-std::string startLine(Glides::Intent intent, const Rect& frame, const GlideIntents::Plan& plan) {
+std::string startLine(GlideIntents::Kind intent, const Rect& frame, const GlideIntents::Plan& plan) {
     const std::string target = LogFormat::point(plan.end());
     switch (intent) {
-        case Glides::Intent::opening:
+        case GlideIntents::Kind::opening:
             return "opening: final " + LogFormat::rect(frame) + ", target " + target + ", soft " +
                    LogFormat::boolean(plan.soft) + Glides::sizeText(plan);
-        case Glides::Intent::newSetup:
+        case GlideIntents::Kind::newSetup:
             return "displays changed, PiP at " + LogFormat::rect(frame) +
                    " glides to its place for this display setup, target " + target + Glides::sizeText(plan);
-        case Glides::Intent::rescueAfterChange:
+        case GlideIntents::Kind::rescueAfterChange:
             return "displays changed, PiP at " + LogFormat::rect(frame) +
                    " was off screen, glides into the nearest display, target " + target;
-        case Glides::Intent::rescue:
+        case GlideIntents::Kind::rescue:
             return "PiP at " + LogFormat::rect(frame) + " was off screen, glides into the nearest display, target " +
                    target;
-        case Glides::Intent::bringHere: break;
+        case GlideIntents::Kind::bringHere: break;
     }
     return {};
 }
@@ -51,8 +51,8 @@ std::string Glides::sizeText(const GlideIntents::Plan& plan) {
     return plan.sized ? ", size " + LogFormat::size(plan.sized->size) : std::string();
 }
 
-void Glides::start(Intent intent, const PiPWindow& window, const GlideIntents::Plan& plan, Ended ended) {
-    const bool opening = intent == Intent::opening;
+void Glides::start(GlideIntents::Kind intent, const PiPWindow& window, const GlideIntents::Plan& plan, Ended ended) {
+    const bool opening = intent == GlideIntents::Kind::opening;
     PiPGlide::Request request;
     request.element = window.element;
     request.frame = window.frame;

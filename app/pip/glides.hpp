@@ -15,13 +15,6 @@ namespace floatmere {
 
 class Glides {
 public:
-    enum class Intent {
-        opening,            // a newly opened window, taken over from the system's animation
-        newSetup,           // to the place kept for the display setup now
-        rescue,             // a window mostly off screen, into the nearest display
-        rescueAfterChange,  // the same, found once the displays changed
-        bringHere,          // "Bring PiP Here"
-    };
     // How a glide ended, with the frame read back on arrival.
     using Ended = std::function<void(PiPGlide::Outcome outcome, const std::optional<Rect>& placed)>;
 
@@ -32,7 +25,8 @@ public:
     // Glides `window`, which has the frame it was found with (for an
     // opening, the final frame the system opens it at), as `plan` says;
     // stops any glide still running.
-    void start(Intent intent, const PiPWindow& window, const GlideIntents::Plan& plan, Ended ended = nullptr);
+    void start(GlideIntents::Kind intent, const PiPWindow& window, const GlideIntents::Plan& plan,
+               Ended ended = nullptr);
     // The size a plan takes, for the end of a log line; empty without one.
     static std::string sizeText(const GlideIntents::Plan& plan);
 

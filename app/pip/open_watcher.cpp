@@ -111,7 +111,7 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
     log_.write("PiP opened at " + LogFormat::rect(*frame) + ", soft " + LogFormat::boolean(soft) + ", target " +
                LogFormat::point(plan->end()) + Glides::sizeText(*plan));
     filter_.placing(clock_.now());
-    glides_.start(Glides::Intent::opening, PiPWindow{element, *frame}, *plan);
+    glides_.start(GlideIntents::Kind::opening, PiPWindow{element, *frame}, *plan);
 }
 
 }  // namespace floatmere

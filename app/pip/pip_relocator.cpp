@@ -96,15 +96,15 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
     if (setupChanged) {
         const auto kept = placement_.recall(first.frame.size, Placement::Scope::thisSetup);
         if (const auto plan = GlideIntents::newSetup(first.frame, kept, windows_.keepsItsSize(first.element), soft))
-            return glides_.start(Glides::Intent::newSetup, first, *plan, afterGlide());
+            return glides_.start(GlideIntents::Kind::newSetup, first, *plan, afterGlide());
     }
     // Otherwise a window mostly off every visible frame is brought into the
     // nearest one; one glide at a time, so the next is looked at once this
     // one has arrived.
     for (const auto& window : windows) {
         if (const auto plan = GlideIntents::rescue(window.frame, visible, soft))
-            return glides_.start(afterChange ? Glides::Intent::rescueAfterChange : Glides::Intent::rescue, window,
-                                 *plan, afterGlide());
+            return glides_.start(afterChange ? GlideIntents::Kind::rescueAfterChange : GlideIntents::Kind::rescue,
+                                 window, *plan, afterGlide());
     }
 }
 
@@ -130,7 +130,7 @@ void PiPRelocator::bringHere() {
         remember(window->frame);
         return;
     }
-    glides_.start(Glides::Intent::bringHere, *window, *plan, afterGlide(std::move(remember)));
+    glides_.start(GlideIntents::Kind::bringHere, *window, *plan, afterGlide(std::move(remember)));
 }
 
 Glides::Ended PiPRelocator::afterGlide(std::function<void(const std::optional<Rect>&)> arrived) {

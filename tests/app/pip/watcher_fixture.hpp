@@ -150,7 +150,7 @@ protected:
     // `target`, or to the `sized` frame.
     void animateOpening(int window, const Rect& final, Point target, bool soft,
                         const std::optional<Rect>& sized = std::nullopt) {
-        glides.start(Glides::Intent::opening, PiPWindow{element(window), final},
+        glides.start(GlideIntents::Kind::opening, PiPWindow{element(window), final},
                      GlideIntents::Plan{target, sized, soft});
     }
 
