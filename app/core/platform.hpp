@@ -112,6 +112,10 @@ template <typename T>
 struct AXAnswer {
     AXError status = AXError::failure;
     std::optional<T> value;
+
+    explicit operator bool() const { return value.has_value(); }
+    const T& operator*() const { return *value; }
+    const T* operator->() const { return &*value; }
 };
 
 // What an observer reports of a window of the process it watches.

@@ -62,43 +62,33 @@ std::optional<std::int32_t> AgentWindows::pipAgentPID() const {
 }
 
 AgentWindows::Read<Rect> AgentWindows::axFrame(const AXElementRef& element) {
-    const auto position = readPosition(element);
-    if (!position) return {std::nullopt, position.status};
-    const auto size = readSize(element);
-    if (!size) return {std::nullopt, size.status};
+    const auto position = half(element, accessibility_.position(element));
+    if (!position) return {position.status, std::nullopt};
+    const auto size = half(element, accessibility_.size(element));
+    if (!size) return {size.status, std::nullopt};
     learned(element, position.value, size.value, false);
-    return {Rect(*position, *size)};
+    return {AXError::success, Rect(*position, *size)};
 }
 
 AgentWindows::Read<Point> AgentWindows::axPosition(const AXElementRef& element) {
-    auto position = readPosition(element);
+    auto position = half(element, accessibility_.position(element));
     if (position) learned(element, position.value, std::nullopt, false);
     return position;
 }
 
 AgentWindows::Read<Size> AgentWindows::axSize(const AXElementRef& element) {
-    auto size = readSize(element);
+    auto size = half(element, accessibility_.size(element));
     if (size) learned(element, std::nullopt, size.value, false);
     return size;
 }
 
-// A value of the wrong type leaves that half at zero; it is not a failure.
-AgentWindows::Read<Point> AgentWindows::readPosition(const AXElementRef& element) {
-    const auto position = accessibility_.position(element);
-    if (position.status != AXError::success) {
-        known_.unread(element, position.status);
-        return {std::nullopt, position.status};
+template <typename T>
+AgentWindows::Read<T> AgentWindows::half(const AXElementRef& element, AXAnswer<T> answer) {
+    if (answer.status != AXError::success) {
+        known_.unread(element, answer.status);
+        return {answer.status, std::nullopt};
     }
-    return {position.value.value_or(Point{})};
-}
-
-AgentWindows::Read<Size> AgentWindows::readSize(const AXElementRef& element) {
-    const auto size = accessibility_.size(element);
-    if (size.status != AXError::success) {
-        known_.unread(element, size.status);
-        return {std::nullopt, size.status};
-    }
-    return {size.value.value_or(Size{})};
+    return {AXError::success, answer.value.value_or(T{})};
 }
 
 void AgentWindows::learned(const AXElementRef& window, const std::optional<Point>& origin,
@@ -106,11 +96,16 @@ void AgentWindows::learned(const AXElementRef& window, const std::optional<Point
     known_.learned(window, origin, size, ownMove, clock_.now());
 }
 
-std::optional<std::vector<AXElementRef>> AgentWindows::windowList(std::int32_t pid) {
+std::optional<std::vector<AXElementRef>> AgentWindows::readWindowList(std::int32_t pid) {
     auto list = accessibility_.windows(accessibility_.applicationElement(pid));
-    if (list.status != AXError::success || !list.value) return std::nullopt;
-    if (known_.listed(pid, *list.value)) checkWhenQuiet();
+    if (list.status != AXError::success) return std::nullopt;
     return std::move(list.value);
+}
+
+std::optional<std::vector<AXElementRef>> AgentWindows::windowList(std::int32_t pid) {
+    auto list = readWindowList(pid);
+    if (list && known_.listed(pid, *list)) checkWhenQuiet();
+    return list;
 }
 
 std::optional<PiPWindow> AgentWindows::pipWindow(Point at) {
@@ -214,16 +209,14 @@ bool AgentWindows::observe(std::int32_t pid) {
 }
 
 std::optional<std::vector<AXElementRef>> AgentWindows::announcedWindows(std::int32_t pid) {
-    auto list = accessibility_.windows(accessibility_.applicationElement(pid));
-    if (list.status != AXError::success || !list.value) return std::nullopt;
-    for (const auto& window : *list.value) seen(window, pid);
-    return std::move(list.value);
+    auto list = readWindowList(pid);
+    if (list)
+        for (const auto& window : *list) seen(window, pid);
+    return list;
 }
 
 Subscription AgentWindows::onNotice(std::function<void(WindowNotification, const AXElementRef&)> handler) {
-    const std::uint64_t id = nextHandler_++;
-    noticeHandlers_.emplace(id, std::move(handler));
-    return Subscription([this, id] { noticeHandlers_.erase(id); });
+    return noticeHandlers_.add(std::move(handler));
 }
 
 void AgentWindows::observerCallback(AXObserver&, const AXElementRef& element, WindowNotification notification,
@@ -233,9 +226,7 @@ void AgentWindows::observerCallback(AXObserver&, const AXElementRef& element, Wi
 
 void AgentWindows::noticed(WindowNotification notification, const AXElementRef& element) {
     seen(element, observedPID_);
-    std::vector<std::function<void(WindowNotification, const AXElementRef&)>> told;
-    for (const auto& entry : noticeHandlers_) told.push_back(entry.second);
-    for (const auto& handler : told) handler(notification, element);
+    noticeHandlers_.tell(notification, element);
 }
 
 void AgentWindows::seen(const AXElementRef& element, std::int32_t pid) {

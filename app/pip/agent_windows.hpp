@@ -6,7 +6,6 @@
 // writes the platform makes.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "app/core/log.hpp"
 #include "app/core/permission_gate.hpp"
 #include "app/core/platform.hpp"
+#include "app/core/subscribers.hpp"
 #include "app/pip/known_windows.hpp"
 #include "app/pip/pip_holder.hpp"
 #include "app/pip/pip_window.hpp"
@@ -25,14 +25,7 @@ class AgentWindows {
 public:
     // One read of the agent: its value, or the status it failed with.
     template <typename T>
-    struct Read {
-        std::optional<T> value;
-        AXError status = AXError::success;
-
-        explicit operator bool() const { return value.has_value(); }
-        const T& operator*() const { return *value; }
-        const T* operator->() const { return &*value; }
-    };
+    using Read = AXAnswer<T>;
 
     // How long the agent stays quiet before the frames it changed are read.
     static constexpr double kQuietTime = 0.25;
@@ -132,8 +125,12 @@ private:
 
     std::optional<std::vector<AXElementRef>> windowList(std::int32_t pid);
     std::optional<PiPWindow> pipWindow(Point at, std::int32_t pid);
-    Read<Point> readPosition(const AXElementRef& element);
-    Read<Size> readSize(const AXElementRef& element);
+    // One half of a frame as the agent answered it: a failure is told to what
+    // is known; a value of the wrong type reads as zero, not as a failure.
+    template <typename T>
+    Read<T> half(const AXElementRef& element, AXAnswer<T> answer);
+    // The agent process's window list, as it answers.
+    std::optional<std::vector<AXElementRef>> readWindowList(std::int32_t pid);
     void learned(const AXElementRef& window, const std::optional<Point>& origin, const std::optional<Size>& size,
                  bool ownMove);
 
@@ -179,8 +176,7 @@ private:
 
     std::unique_ptr<AXObserver> observer_;
     std::int32_t observedPID_ = 0;
-    std::map<std::uint64_t, std::function<void(WindowNotification, const AXElementRef&)>> noticeHandlers_;
-    std::uint64_t nextHandler_ = 0;
+    Subscribers<WindowNotification, const AXElementRef&> noticeHandlers_;
 };
 
 }  // namespace floatmere

@@ -78,16 +78,17 @@ void OpenWatcher::placeWindows(std::int32_t pid) {
 void OpenWatcher::notification(WindowNotification notice, const AXElementRef& element) {
     const double now = clock_.now();
     const bool ownMove = windows_.isOwnMoveEcho(now);
+    const bool buttonDown = events_.leftButtonDown();
     // The user moving or resizing a window through the agent may leave it
     // mostly off screen: it is looked at once they let go. Floatmere resizes
     // only in glides, which never run under the user's hand, so a resize
     // with the button down is the user's (or costs one look too many). A
     // resize from the edge with free dragging on is the drag controller's
     // to follow.
-    if (events_.leftButtonDown() && !holder_.buttonOnWindow() &&
+    if (buttonDown && !holder_.buttonOnWindow() &&
         (notice == WindowNotification::resized || (notice == WindowNotification::moved && !ownMove)))
         holder_.askForRescue();
-    if (filter_.mayBeNew(notice, now, ownMove, events_.leftButtonDown())) windowCreated(element);
+    if (filter_.mayBeNew(notice, now, ownMove, buttonDown)) windowCreated(element);
 }
 
 void OpenWatcher::windowCreated(const AXElementRef& element) {

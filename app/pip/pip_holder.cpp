@@ -1,7 +1,6 @@
 #include "app/pip/pip_holder.hpp"
 
 #include <utility>
-#include <vector>
 
 namespace floatmere {
 
@@ -40,12 +39,6 @@ void PiPHolder::askForRescueNow() {
     if (!placingOrHeld()) freed();
 }
 
-Subscription PiPHolder::onRescue(std::function<void()> rescue) {
-    const std::uint64_t id = next_++;
-    rescuers_.emplace(id, std::move(rescue));
-    return Subscription([this, id] { rescuers_.erase(id); });
-}
-
 void PiPHolder::become(Holder holder) {
     const bool wasBusy = placingOrHeld();
     holder_ = holder;
@@ -54,10 +47,7 @@ void PiPHolder::become(Holder holder) {
 }
 
 void PiPHolder::freed() {
-    if (!std::exchange(rescueDue_, false)) return;
-    std::vector<std::function<void()>> told;
-    for (const auto& entry : rescuers_) told.push_back(entry.second);
-    for (const auto& rescue : told) rescue();
+    if (std::exchange(rescueDue_, false)) rescuers_.tell();
 }
 
 }  // namespace floatmere

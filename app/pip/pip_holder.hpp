@@ -7,10 +7,9 @@
 // may be asked for while a window is held; it is told to the subscribers
 // once the windows are free: nobody holds them, and no opening glide runs.
 // Main thread only.
-#include <cstdint>
 #include <functional>
-#include <map>
 
+#include "app/core/subscribers.hpp"
 #include "app/core/subscription.hpp"
 
 namespace floatmere {
@@ -56,7 +55,7 @@ public:
     // Told when the windows become free with a rescue asked for; the rescue
     // is then taken. It runs inside whatever freed them, the tap's callback
     // included, so it must only schedule work.
-    Subscription onRescue(std::function<void()> rescue);
+    Subscription onRescue(std::function<void()> rescue) { return rescuers_.add(std::move(rescue)); }
 
 private:
     void released();
@@ -66,8 +65,7 @@ private:
     Holder holder_ = Holder::nobody;
     bool withheld_ = false;  // with the user: Floatmere withholds the press
     bool rescueDue_ = false;
-    std::map<std::uint64_t, std::function<void()>> rescuers_;
-    std::uint64_t next_ = 0;
+    Subscribers<> rescuers_;
 };
 
 }  // namespace floatmere

@@ -1,7 +1,6 @@
 #include "app/pip/pip_relocator.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/core/display_space.hpp"
 #include "app/core/log_format.hpp"
