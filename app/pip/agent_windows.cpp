@@ -36,6 +36,14 @@ std::optional<Rect> AgentWindows::largestShown(const std::vector<WindowInfo>& wi
     return best;
 }
 
+std::optional<Rect> AgentWindows::shownOpening(const AXElementRef& window, const std::vector<WindowInfo>& listed,
+                                               std::int32_t owner) const {
+    std::vector<WindowInfo> candidates;
+    for (const auto& w : listed)
+        if (!known_.isAnothers(w, window)) candidates.push_back(w);
+    return largestShown(candidates, owner);
+}
+
 void AgentWindows::start() {
     displays_ = screens_.observeChanges([this] { displaysChanged(); });
     const auto listed = windowServer_.onScreenWindows();
@@ -92,8 +100,8 @@ AgentWindows::Read<T> AgentWindows::half(const AXElementRef& element, AXAnswer<T
 }
 
 void AgentWindows::learned(const AXElementRef& window, const std::optional<Point>& origin,
-                           const std::optional<Size>& size, bool ownMove) {
-    known_.learned(window, origin, size, ownMove, clock_.now());
+                           const std::optional<Size>& size, bool ownWrite) {
+    known_.learned(window, origin, size, ownWrite);
 }
 
 std::optional<std::vector<AXElementRef>> AgentWindows::readWindowList(std::int32_t pid) {
@@ -156,23 +164,22 @@ std::optional<PiPWindow> AgentWindows::openPiPWindow() {
 // Floatmere's own moves
 
 void AgentWindows::moveWindow(const AXElementRef& element, Point origin, double now) {
-    lastOwnMove_ = now;
     // Known as moved from the moment the move was asked for; a move whose
     // value could not be made asked nothing of the agent.
-    const double asked = clock_.now();
+    known_.wrote(element, now);
     if (accessibility_.setPosition(element, origin) != AXError::illegalArgument)
-        known_.learned(element, origin, std::nullopt, true, asked);
+        learned(element, origin, std::nullopt, true);
 }
 
 void AgentWindows::moveWindowInBackground(const AXElementRef& element, Point origin, double now) {
-    lastOwnMove_ = now;
+    known_.wrote(element, now);
     if (accessibility_.setPositionInBackground(element, origin)) learned(element, origin, std::nullopt, true);
 }
 
 void AgentWindows::finishBackgroundMoves() { accessibility_.finishBackgroundWrites(); }
 
 bool AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {
-    lastOwnMove_ = now;
+    known_.wrote(element, now);
     if (accessibility_.setSize(element, size) != AXError::success) return false;
     learned(element, std::nullopt, size, true);
     return true;
@@ -211,11 +218,11 @@ bool AgentWindows::observe(std::int32_t pid) {
 std::optional<std::vector<AXElementRef>> AgentWindows::announcedWindows(std::int32_t pid) {
     auto list = readWindowList(pid);
     if (list)
-        for (const auto& window : *list) seen(window, pid);
+        for (const auto& window : *list) seen(window, pid, WindowNotification::created);
     return list;
 }
 
-Subscription AgentWindows::onNotice(std::function<void(WindowNotification, const AXElementRef&)> handler) {
+Subscription AgentWindows::onNotice(std::function<void(WindowNotification, const AXElementRef&, bool)> handler) {
     return noticeHandlers_.add(std::move(handler));
 }
 
@@ -225,12 +232,14 @@ void AgentWindows::observerCallback(AXObserver&, const AXElementRef& element, Wi
 }
 
 void AgentWindows::noticed(WindowNotification notification, const AXElementRef& element) {
-    seen(element, observedPID_);
-    noticeHandlers_.tell(notification, element);
+    const bool echo = seen(element, observedPID_, notification);
+    noticeHandlers_.tell(notification, element, echo);
 }
 
-void AgentWindows::seen(const AXElementRef& element, std::int32_t pid) {
-    if (known_.seen(element, pid, clock_.now())) checkWhenQuiet();
+bool AgentWindows::seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification) {
+    const auto notice = known_.seen(element, pid, notification, clock_.now());
+    if (notice.readWhenQuiet) checkWhenQuiet();
+    return notice.echo;
 }
 
 // ---------------------------------------------------------------------------

@@ -29,9 +29,6 @@ public:
 
     // How long the agent stays quiet before the frames it changed are read.
     static constexpr double kQuietTime = 0.25;
-    // Notifications less than this after Floatmere's own last move of any
-    // window are echoes of it.
-    static constexpr double kOwnMoveQuietTime = 0.4;
 
     AgentWindows(const Platform& platform, const PiPHolder& holder, const PermissionGate& permission, Log& log);
     // Stops the timer that reads changed frames; releasing the observer
@@ -43,6 +40,11 @@ public:
     // The largest of the windows of process `owner` in a window list that is
     // wider than PiPWindow::kMinimumWidth: where the window server shows a PiP window.
     static std::optional<Rect> largestShown(const std::vector<WindowInfo>& windows, std::int32_t owner);
+    // Where the window server shows `window` while the system opens it: the
+    // largest of the agent's windows in the list that is not known to be
+    // another of its windows.
+    std::optional<Rect> shownOpening(const AXElementRef& window, const std::vector<WindowInfo>& listed,
+                                     std::int32_t owner) const;
 
     // Once the application can act: notes the owner of every window on
     // screen now, so that presses on them need not, and where the agent's
@@ -72,8 +74,8 @@ public:
     std::optional<PiPWindow> openPiPWindow();
     std::vector<PiPWindow> openPiPWindows();
 
-    // Floatmere's own moves: each stamps the last own move with `now`, then
-    // sets the window's top-left corner. Nothing is written when the
+    // Floatmere's own moves: each stamps the window's last own write with
+    // `now`, then sets its top-left corner. Nothing is written when the
     // position value cannot be made; the stamp stays.
     void moveWindow(const AXElementRef& element, Point origin, double now);
     // The same, written off the main thread: it returns at once, and a move
@@ -85,10 +87,8 @@ public:
     // Floatmere's own resize, its top-left corner kept. False when the size
     // value cannot be made or the agent does not take it.
     bool resizeWindow(const AXElementRef& element, Size size, double now);
-    double lastOwnMove() const { return lastOwnMove_; }
-    // Whether a notification at `now` follows Floatmere's own last move too
-    // closely to be news.
-    bool isOwnMoveEcho(double now) const { return now - lastOwnMove_ < kOwnMoveQuietTime; }
+    // When Floatmere last wrote the window's position or size.
+    double lastOwnMove(const AXElementRef& window) const { return known_.lastWrite(window); }
 
     // Whether the window takes sizes: the agent is asked once per window
     // (`asked`: just now), and one refused write is its answer for good.
@@ -109,8 +109,10 @@ public:
     // when its list cannot be read.
     std::optional<std::vector<AXElementRef>> announcedWindows(std::int32_t pid);
     // Told of every notification of the observed agent, once what is known
-    // has taken it in.
-    Subscription onNotice(std::function<void(WindowNotification notification, const AXElementRef& window)> handler);
+    // has taken it in; `echo`: it follows Floatmere's own write of that
+    // window (a creation never does).
+    Subscription onNotice(
+        std::function<void(WindowNotification notification, const AXElementRef& window, bool echo)> handler);
 
 private:
     struct Confirmed {
@@ -121,7 +123,7 @@ private:
     static void observerCallback(AXObserver& observer, const AXElementRef& element, WindowNotification notification,
                                  void* context);
     void noticed(WindowNotification notification, const AXElementRef& element);
-    void seen(const AXElementRef& element, std::int32_t pid);
+    bool seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification);
 
     std::optional<std::vector<AXElementRef>> windowList(std::int32_t pid);
     std::optional<PiPWindow> pipWindow(Point at, std::int32_t pid);
@@ -132,7 +134,7 @@ private:
     // The agent process's window list, as it answers.
     std::optional<std::vector<AXElementRef>> readWindowList(std::int32_t pid);
     void learned(const AXElementRef& window, const std::optional<Point>& origin, const std::optional<Size>& size,
-                 bool ownMove);
+                 bool ownWrite);
 
     // Reads the list to learn the owner of `number`: none when that cannot
     // be told (no list, or the window has gone since the event), else
@@ -166,7 +168,6 @@ private:
     bool numbersDue_ = false;
     Subscription displays_;
 
-    double lastOwnMove_ = kDistantPast;
     // The last window asked whether it takes sizes, and the answer.
     struct Sizes {
         AXElementRef window;
@@ -176,7 +177,7 @@ private:
 
     std::unique_ptr<AXObserver> observer_;
     std::int32_t observedPID_ = 0;
-    Subscribers<WindowNotification, const AXElementRef&> noticeHandlers_;
+    Subscribers<WindowNotification, const AXElementRef&, bool> noticeHandlers_;
 };
 
 }  // namespace floatmere

@@ -27,6 +27,8 @@ public:
     // stops any glide still running.
     void start(GlideIntents::Kind intent, const PiPWindow& window, const GlideIntents::Plan& plan,
                Ended ended = nullptr);
+    // Stops the glide under way where its window is.
+    void stop() { glide_.stop(); }
     // The size a plan takes, for the end of a log line; empty without one.
     static std::string sizeText(const GlideIntents::Plan& plan);
 

@@ -62,30 +62,46 @@ void KnownWindows::note(const std::vector<WindowInfo>& listed, bool registryAske
     }
 }
 
-bool KnownWindows::seen(const AXElementRef& element, std::int32_t pid, double now) {
+KnownWindows::Notice KnownWindows::seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification,
+                                        double now) {
     // The watcher attached to this process after telling every window it
     // had: what was complete stays complete.
     if (pid != agentPID_) agentIs(pid);
     if (auto* known = find(element)) {
-        if (now - known->ownMove < kOwnMoveEcho) return false;
+        if (notification != WindowNotification::created && now - lastWrite(element) < kOwnMoveEcho) {
+            known->readAgain = known->frame.has_value();
+            return {true, true};
+        }
         known->frame.reset();
-        return true;
+        return {false, true};
     }
-    agentWindows_.insert(agentWindows_.begin(), AgentWindow{element, pid, std::nullopt, 0, kDistantPast});
+    agentWindows_.insert(agentWindows_.begin(), AgentWindow{element, pid, std::nullopt, 0, false});
     if (agentWindows_.size() > kMostWindows) {
         agentWindows_.pop_back();
         complete_ = false;
     }
-    return true;
+    return {false, true};
+}
+
+void KnownWindows::wrote(const AXElementRef& window, double now) {
+    std::erase_if(writes_, [&](const Write& w) { return w.window->isSameElement(*window); });
+    writes_.insert(writes_.begin(), Write{window, now});
+    if (writes_.size() > kMostWindows) writes_.pop_back();
+}
+
+double KnownWindows::lastWrite(const AXElementRef& window) const {
+    const auto found =
+        std::find_if(writes_.begin(), writes_.end(), [&](const Write& w) { return w.window->isSameElement(*window); });
+    return found == writes_.end() ? kDistantPast : found->at;
 }
 
 void KnownWindows::learned(const AXElementRef& window, const std::optional<Point>& origin,
-                           const std::optional<Size>& size, bool ownMove, double now) {
+                           const std::optional<Size>& size, bool ownWrite) {
     auto* known = find(window);
     if (!known) return;
-    if (ownMove) known->ownMove = now;
     if (origin && size) {
         known->frame = Rect(*origin, *size);
+        if (!ownWrite) known->readAgain = false;
         return;
     }
     // Half a frame says nothing of the other half.
@@ -114,11 +130,12 @@ bool KnownWindows::listed(std::int32_t pid, const std::vector<AXElementRef>& win
     std::vector<AgentWindow> listed;
     for (const auto& element : windows) {
         const auto* known = find(element);
-        listed.push_back(known ? *known : AgentWindow{element, pid, std::nullopt, 0, kDistantPast});
+        listed.push_back(known ? *known : AgentWindow{element, pid, std::nullopt, 0, false});
     }
     agentWindows_ = std::move(listed);
     complete_ = true;
-    return std::any_of(agentWindows_.begin(), agentWindows_.end(), [](const AgentWindow& w) { return !w.frame; });
+    return std::any_of(agentWindows_.begin(), agentWindows_.end(),
+                       [](const AgentWindow& w) { return w.frameToRead(); });
 }
 
 int KnownWindows::rank(const AgentWindow& w, Point at, std::int32_t pid, std::int64_t number,
@@ -147,6 +164,17 @@ std::vector<AXElementRef> KnownWindows::candidates(Point at, std::int32_t pid, s
 
 bool KnownWindows::isKnown(const AXElementRef& element) const { return find(element) != nullptr; }
 
+bool KnownWindows::isAnothers(const WindowInfo& listed, const AXElementRef& window) const {
+    const auto* self = find(window);
+    // Both where the list shows it: it may be either.
+    const bool selfThere = self && self->frame && sameBounds(*self->frame, listed.bounds);
+    return std::any_of(agentWindows_.begin(), agentWindows_.end(), [&](const AgentWindow& w) {
+        if (w.element->isSameElement(*window)) return false;
+        if (listed.number != 0 && w.number == listed.number) return true;
+        return !selfThere && w.frame && sameBounds(*w.frame, listed.bounds);
+    });
+}
+
 void KnownWindows::match(const AXElementRef& element, std::int64_t number) {
     for (auto& w : agentWindows_) {
         if (w.element->isSameElement(*element))
@@ -159,7 +187,7 @@ void KnownWindows::match(const AXElementRef& element, std::int64_t number) {
 std::vector<AXElementRef> KnownWindows::unknownFrames() const {
     std::vector<AXElementRef> unknown;
     for (const auto& w : agentWindows_)
-        if (!w.frame) unknown.push_back(w.element);
+        if (w.frameToRead()) unknown.push_back(w.element);
     return unknown;
 }
 

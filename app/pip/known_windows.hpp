@@ -15,7 +15,8 @@ namespace floatmere {
 
 class KnownWindows {
 public:
-    // A notification this soon after Floatmere moved that window is its echo.
+    // A move or resize notice this soon after Floatmere wrote that window's
+    // frame may be its echo.
     static constexpr double kOwnMoveEcho = 0.4;
     // The agent windows kept at most: the agent does not tell when a window
     // closes, so those it closed are only forgotten once a read fails.
@@ -45,13 +46,27 @@ public:
     // agent's or not (`registryAsked`) does a window's owner settle what it is.
     void note(const std::vector<WindowInfo>& listed, bool registryAsked);
 
-    // The agent's notification names a window of process `pid` at `now`:
-    // true when its frame is now unknown (it was not Floatmere's echo).
-    bool seen(const AXElementRef& element, std::int32_t pid, double now);
+    // What a notification of the agent was.
+    struct Notice {
+        // The echo of Floatmere's own write of that window.
+        bool echo = false;
+        // A frame is to be read once the agent is quiet.
+        bool readWhenQuiet = false;
+    };
+    // The agent's notification names a window of process `pid` at `now`. A
+    // creation is never an echo; a move or resize is one only right after
+    // Floatmere wrote that same window, and even then the frame is read
+    // again once the agent is quiet: the agent may have moved it on its own
+    // meanwhile, and only a read tells whether it matches what was written.
+    Notice seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification, double now);
+    // Floatmere wrote the window's frame at `now`.
+    void wrote(const AXElementRef& window, double now);
+    // When Floatmere last wrote the window's frame.
+    double lastWrite(const AXElementRef& window) const;
     // A window's position, its size or both, as read, or as Floatmere itself
-    // just moved it (`ownMove`) at `now`.
+    // just wrote it (`ownWrite`).
     void learned(const AXElementRef& window, const std::optional<Point>& origin, const std::optional<Size>& size,
-                 bool ownMove, double now);
+                 bool ownWrite);
     // A read of the window failed with `status`.
     void unread(const AXElementRef& window, AXError status);
     // Every window that the agent process `pid` has now: true when a frame
@@ -63,12 +78,16 @@ public:
     // shown where the list shows it (`listed`), then the other unmatched ones.
     std::vector<AXElementRef> candidates(Point at, std::int32_t pid, std::int64_t number, const Rect* listed) const;
     bool isKnown(const AXElementRef& element) const;
+    // The listed window is known to be another of the agent's windows than
+    // `window`: its number is matched to that one, or it shows exactly
+    // where that one is known to be.
+    bool isAnothers(const WindowInfo& listed, const AXElementRef& window) const;
     // The window list's bounds and the accessibility frame of one window
     // agree, once the system's opening animation is over.
     static bool sameBounds(const Rect& a, const Rect& b);
     // `element` is the window numbered `number`, and no other is.
     void match(const AXElementRef& element, std::int64_t number);
-    // The windows whose frames are unknown.
+    // The windows whose frames are unknown, or to be read again.
     std::vector<AXElementRef> unknownFrames() const;
 
 private:
@@ -77,7 +96,11 @@ private:
         std::int32_t pid = 0;
         std::optional<Rect> frame;  // none: not known, or changed since
         std::int64_t number = 0;    // its window number, once matched
-        double ownMove = kDistantPast;
+        // `frame` is what Floatmere wrote, and a notice came since: it is
+        // read again once the agent is quiet.
+        bool readAgain = false;
+
+        bool frameToRead() const { return !frame || readAgain; }
     };
 
     AgentWindow* find(const AXElementRef& element);
@@ -90,6 +113,11 @@ private:
     std::optional<std::int32_t> agentPID_;
     std::unordered_map<std::int64_t, Numbered> numbers_;
     std::vector<AgentWindow> agentWindows_;  // newest first
+    struct Write {
+        AXElementRef window;
+        double at = kDistantPast;
+    };
+    std::vector<Write> writes_;  // Floatmere's last write of each window, newest first
     bool complete_ = false;
 };
 

@@ -24,8 +24,15 @@ OpenWatcher::OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHol
       glides_(glides),
       placement_(placement),
       log_(log),
-      notices_(windows.onNotice(
-          [this](WindowNotification notice, const AXElementRef& window) { notification(notice, window); })) {}
+      notices_(windows.onNotice([this](WindowNotification notice, const AXElementRef& window, bool echo) {
+          notification(notice, window, echo);
+      })),
+      freed_(holder.onFree([this] {
+          if (waiting_.empty()) return;
+          clock_.post([weak = weak_from_this()] {
+              if (const auto self = weak.lock()) self->takeUpWaiting();
+          });
+      })) {}
 
 OpenWatcher::~OpenWatcher() {
     if (timer_) timer_->invalidate();
@@ -75,9 +82,8 @@ void OpenWatcher::placeWindows(std::int32_t pid) {
     }
 }
 
-void OpenWatcher::notification(WindowNotification notice, const AXElementRef& element) {
+void OpenWatcher::notification(WindowNotification notice, const AXElementRef& element, bool echo) {
     const double now = clock_.now();
-    const bool ownMove = windows_.isOwnMoveEcho(now);
     const bool buttonDown = events_.leftButtonDown();
     // The user moving or resizing a window through the agent may leave it
     // mostly off screen: it is looked at once they let go. Floatmere resizes
@@ -86,33 +92,57 @@ void OpenWatcher::notification(WindowNotification notice, const AXElementRef& el
     // resize from the edge with free dragging on is the drag controller's
     // to follow.
     if (buttonDown && !holder_.buttonOnWindow() &&
-        (notice == WindowNotification::resized || (notice == WindowNotification::moved && !ownMove)))
+        (notice == WindowNotification::resized || (notice == WindowNotification::moved && !echo)))
         holder_.askForRescue();
-    if (filter_.mayBeNew(notice, now, ownMove, buttonDown)) windowCreated(element);
+    const bool placed = placed_ && placed_->isSameElement(*element);
+    if (filter_.mayBeNew(notice, now, echo, buttonDown, placed)) windowCreated(element);
 }
 
 void OpenWatcher::windowCreated(const AXElementRef& element) {
     const auto frame = windows_.axFrame(element);
     if (!frame) return;
+    // No glide may take it now: it is judged, and placed where the user
+    // left the last one, once the windows are free.
+    if (holder_.placingOrHeld()) {
+        const bool waits = std::any_of(waiting_.begin(), waiting_.end(),
+                                       [&](const Waiting& w) { return w.window->isSameElement(*element); });
+        if (!waits) waiting_.push_back({element, *frame});
+        return;
+    }
+    accept(element, *frame);
+}
+
+void OpenWatcher::takeUpWaiting() {
+    while (!waiting_.empty() && !holder_.placingOrHeld()) {
+        const Waiting next = waiting_.front();
+        waiting_.pop_front();
+        const auto frame = windows_.axFrame(next.window);
+        if (frame && KnownWindows::sameBounds(*frame, next.frame)) accept(next.window, *frame);
+    }
+}
+
+void OpenWatcher::accept(const AXElementRef& element, const Rect& frame) {
     const auto mainScreen = screens_.mainScreen();
-    switch (filter_.judge(*frame, mainScreen ? std::optional<double>(mainScreen->frame.width()) : std::nullopt)) {
+    switch (filter_.judge(frame, mainScreen ? std::optional<double>(mainScreen->frame.width()) : std::nullopt,
+                          placement_.lastSize())) {
         case OpeningFilter::Verdict::notPiP: return;
-        case OpeningFilter::Verdict::closing: log_.write("ignored: closing (" + LogFormat::rect(*frame) + ")"); return;
+        case OpeningFilter::Verdict::closing: log_.write("ignored: closing (" + LogFormat::rect(frame) + ")"); return;
         case OpeningFilter::Verdict::tooLarge:
-            log_.write("ignored: too large to be PiP (" + LogFormat::rect(*frame) + ")");
+            log_.write("ignored: too large to be PiP (" + LogFormat::rect(frame) + ")");
             return;
         case OpeningFilter::Verdict::accepted: break;
     }
 
     const bool soft = placement_.softOpening();
-    const auto plan = GlideIntents::opening(*frame, placement_.recall(frame->size, Placement::Scope::anySetup), soft);
+    const auto plan = GlideIntents::opening(frame, placement_.recall(frame.size, Placement::Scope::anySetup), soft);
     // Nothing to glide to: the system's own opening stays as it is.
     if (!plan) return;
 
-    log_.write("PiP opened at " + LogFormat::rect(*frame) + ", soft " + LogFormat::boolean(soft) + ", target " +
+    log_.write("PiP opened at " + LogFormat::rect(frame) + ", soft " + LogFormat::boolean(soft) + ", target " +
                LogFormat::point(plan->end()) + Glides::sizeText(*plan));
     filter_.placing(clock_.now());
-    glides_.start(GlideIntents::Kind::opening, PiPWindow{element, *frame}, *plan);
+    placed_ = element;
+    glides_.start(GlideIntents::Kind::opening, PiPWindow{element, frame}, *plan);
 }
 
 }  // namespace floatmere

@@ -1,11 +1,13 @@
 #pragma once
 // Notices every new PiP window of the agent, decides whether and where to
 // place it, and has the glide take it there during the system's opening
-// animation.
+// animation. A window that opens while the user holds a window or another
+// one is being placed waits until the windows are free.
 //
 // Owned through a shared_ptr for the whole run: the launch subscription and
 // the re-attach timer hold it weakly.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,12 +40,17 @@ public:
     // that process already; with placeExisting, the agent's windows are
     // first treated as newly opened.
     void attach(bool placeExisting);
-    // One window notification of the agent.
-    void notification(WindowNotification notice, const AXElementRef& element);
+    // One window notification of the agent; `echo`: of Floatmere's own write.
+    void notification(WindowNotification notice, const AXElementRef& element, bool echo);
     // One window that may be a newly opened PiP window.
     void windowCreated(const AXElementRef& element);
 
 private:
+    // Judges and places a window that may be new, found at `frame`.
+    void accept(const AXElementRef& element, const Rect& frame);
+    // Takes up the windows that waited, in the order they came, while the
+    // windows are free; one that closed or moved meanwhile stays as it is.
+    void takeUpWaiting();
     // Treats the agent's windows as newly opened, except those already placed.
     void placeWindows(std::int32_t pid);
 
@@ -65,8 +72,15 @@ private:
     } caughtUp_;
     std::shared_ptr<Timer> timer_;
     OpeningFilter filter_;
+    AXElementRef placed_;  // the window accepted last
+    struct Waiting {
+        AXElementRef window;
+        Rect frame;  // where it opened
+    };
+    std::deque<Waiting> waiting_;
     Subscription notices_;
     Subscription launches_;
+    Subscription freed_;
 };
 
 }  // namespace floatmere

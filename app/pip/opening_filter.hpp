@@ -27,14 +27,16 @@ public:
     enum class Verdict { notPiP, closing, tooLarge, accepted };
 
     // A notification at `now`: whether the window it names may have just
-    // opened. `ownMoveEcho`: it follows Floatmere's own move too closely;
-    // `buttonDown`: the left button is held (the user moves or resizes a
-    // window through the agent).
-    bool mayBeNew(WindowNotification notification, double now, bool ownMoveEcho, bool buttonDown);
+    // opened. A creation may, unless it names the window being placed again;
+    // `echo`: it follows Floatmere's own write of that window; `buttonDown`:
+    // the left button is held (the user moves or resizes a window through
+    // the agent).
+    bool mayBeNew(WindowNotification notification, double now, bool echo, bool buttonDown, bool windowPlaced = false);
     // A window that may have just opened, with its frame; `mainScreenWidth`
-    // is none without a screen. An accepted window's size is kept to tell a
-    // closing window by.
-    Verdict judge(const Rect& frame, std::optional<double> mainScreenWidth);
+    // is none without a screen; `userSize` the size the user last gave a
+    // window, which the agent opens the next one at. An accepted window's
+    // size is kept to tell a closing window by.
+    Verdict judge(const Rect& frame, std::optional<double> mainScreenWidth, std::optional<Size> userSize);
     // A window is being placed from `now`.
     void placing(double now) { placingUntil_ = now + kPlacingTime; }
 

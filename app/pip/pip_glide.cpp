@@ -154,7 +154,7 @@ void PiPGlide::tick(Motion& m) {
 
 bool PiPGlide::takeOver(Motion& m) {
     const auto windows = m.request.agent ? windowServer_.onScreenWindows() : std::nullopt;
-    const auto shown = windows ? AgentWindows::largestShown(*windows, *m.request.agent) : std::nullopt;
+    const auto shown = windows ? windows_.shownOpening(m.request.element, *windows, *m.request.agent) : std::nullopt;
     if (!shown) {
         if (m.ticks >= kShowPatience) end(m, Outcome::notShown);
         return false;

@@ -43,7 +43,10 @@ void PiPHolder::become(Holder holder) {
     const bool wasBusy = placingOrHeld();
     holder_ = holder;
     if (holder != Holder::user) withheld_ = false;
-    if (wasBusy && !placingOrHeld()) freed();
+    if (wasBusy && !placingOrHeld()) {
+        freeHandlers_.tell();
+        freed();
+    }
 }
 
 void PiPHolder::freed() {

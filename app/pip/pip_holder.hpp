@@ -56,6 +56,10 @@ public:
     // is then taken. It runs inside whatever freed them, the tap's callback
     // included, so it must only schedule work.
     Subscription onRescue(std::function<void()> rescue) { return rescuers_.add(std::move(rescue)); }
+    // Told each time the windows become free: neither the user nor an
+    // opening holds them any more. Told before a rescue, and as inside
+    // whatever freed them: it must only schedule work.
+    Subscription onFree(std::function<void()> handler) { return freeHandlers_.add(std::move(handler)); }
 
 private:
     void released();
@@ -65,6 +69,7 @@ private:
     Holder holder_ = Holder::nobody;
     bool withheld_ = false;  // with the user: Floatmere withholds the press
     bool rescueDue_ = false;
+    Subscribers<> freeHandlers_;
     Subscribers<> rescuers_;
 };
 

@@ -126,6 +126,8 @@ void PiPRelocator::bringHere() {
         self->log_.write("PiP brought here, placed at " + LogFormat::rect(*placed));
     };
     if (GlideIntents::alreadyThere(window->frame, *plan)) {
+        // An opening still waiting to be shown ends here too.
+        glides_.stop();
         remember(window->frame);
         return;
     }

@@ -52,11 +52,13 @@ public:
         std::optional<Size> size;
     };
     Recall recall(Size own, Scope scope) const;
+    // The size the user last gave a window from its edge, whether or not
+    // sizes are remembered.
+    std::optional<Size> lastSize() const;
 
 private:
     std::optional<Point> lastCenter() const;
     std::optional<Point> setupCenter(const std::string& key) const;
-    std::optional<Size> lastSize() const;
     std::optional<Size> setupSize(const std::string& key) const;
     void store(const Rect& frame, bool withSize);
     void rememberForSetup(const std::string& key, const PlistArray& point, const std::optional<PlistArray>& size);

@@ -153,7 +153,7 @@ TEST_F(ControllerTest, ExactlyFourPointsStartTheDragAndThatEventAlreadyMovesTheW
         EXPECT_EQ(g->grabOffset, (Point{160, 90}));
         // Handed to the writer, which writes once the callback has returned.
         EXPECT_EQ(desktop.accessibility.writes, writes);
-        EXPECT_EQ(windows.lastOwnMove(), desktop.clock.now());
+        EXPECT_EQ(windows.lastOwnMove(desktop.accessibility.windowElement(window)), desktop.clock.now());
         desktop.clock.runDue();
         EXPECT_EQ(frame().origin, origin + step);
         EXPECT_EQ(logMessages().back(), "drag started on PiP window at " + LogFormat::rect(Rect(origin, kFrame.size)));
@@ -168,7 +168,7 @@ TEST_F(ControllerTest, DragFollowsThePointerAndTheReleaseStoresTheCentre) {
     for (Point at : {Point{160, 130}, Point{400, 500}, Point{-20, 10}, Point{1250.5, 60.25}}) {
         desktop.clock.advance(0.02);
         EXPECT_FALSE(passes(dragged, at));
-        EXPECT_EQ(windows.lastOwnMove(), desktop.clock.now());
+        EXPECT_EQ(windows.lastOwnMove(desktop.accessibility.windowElement(window)), desktop.clock.now());
         desktop.clock.runDue();
         EXPECT_EQ(frame().origin, at - Point({50, 30}));
     }
@@ -177,7 +177,7 @@ TEST_F(ControllerTest, DragFollowsThePointerAndTheReleaseStoresTheCentre) {
     EXPECT_FALSE(passes(up, {1260, 40}));
     EXPECT_TRUE(isIdle(controller));
     EXPECT_EQ(frame(), Rect(1210, 10, 320, 180));
-    EXPECT_EQ(windows.lastOwnMove(), desktop.clock.now());
+    EXPECT_EQ(windows.lastOwnMove(desktop.accessibility.windowElement(window)), desktop.clock.now());
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{1370.0, 100.0}));
     EXPECT_EQ(logMessages().back(), "drag ended, PiP placed at (1210.0, 10.0, 320.0, 180.0)");
     const auto lines = logMessages();
@@ -206,7 +206,7 @@ TEST_F(ControllerTest, WithinOneRefreshTheLatestPlaceWaitsForTheNextAndTheReleas
     desktop.clock.advanceTo(start + 1.0 / 60);
     EXPECT_EQ(desktop.accessibility.positionWrites, 2);
     EXPECT_EQ(frame().origin, (Point{180, 100}));
-    EXPECT_EQ(windows.lastOwnMove(), start + 1.0 / 60);
+    EXPECT_EQ(windows.lastOwnMove(desktop.accessibility.windowElement(window)), start + 1.0 / 60);
     // A refresh with nothing new writes nothing, and the next place goes at once.
     desktop.clock.advanceTo(start + 2.0 / 60 + 0.001);
     EXPECT_EQ(desktop.accessibility.positionWrites, 2);
@@ -231,7 +231,7 @@ TEST_F(ControllerTest, APointValueThatCannotBeMadeSkipsTheWriteButNotTheStamp) {
     EXPECT_FALSE(passes(dragged, {300, 300}));
     EXPECT_NE(dragging(controller), nullptr);
     EXPECT_EQ(frame(), kFrame);
-    EXPECT_EQ(windows.lastOwnMove(), desktop.clock.now());
+    EXPECT_EQ(windows.lastOwnMove(desktop.accessibility.windowElement(window)), desktop.clock.now());
     // The release still reads the frame back and stores where the window is.
     EXPECT_FALSE(passes(up, {300, 300}));
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{260.0, 190.0}));

@@ -91,6 +91,39 @@ TEST_F(KnownWindowsTest, ItsOwnMoveIsKnownAndTheAgentsIsReadOnceTheAgentIsQuiet)
     EXPECT_EQ(pressAt({1000, 550}, true), kFrameRead);
 }
 
+TEST_F(KnownWindowsTest, OnlyANoticeOfTheWindowFloatmereJustWroteIsAnEchoAndItIsCheckedOnceQuiet) {
+    std::vector<bool> echoes;
+    const auto told =
+        windows.onNotice([&](WindowNotification, const AXElementRef&, bool echo) { echoes.push_back(echo); });
+    const int other = open(Rect(700, 100, 320, 180));
+    notified();
+    EXPECT_EQ(echoes, std::vector<bool>{false});  // a creation
+    windows.moveWindow(element(), {500, 400}, desktop.clock.now());
+    notified();
+    // Another window's creation and moves, right after, are news.
+    const int third = open(Rect(700, 500, 320, 180));
+    desktop.agent.move(other, {800, 100});
+    notified();
+    EXPECT_EQ(echoes, (std::vector<bool>{false, true, false, false}));
+    // The agent moves the written window on its own, still within the
+    // echo's time: taken for an echo, but read once the agent is quiet...
+    desktop.clock.advance(0.1);
+    desktop.agent.move(window, {16, 41});
+    notified();
+    EXPECT_EQ(echoes.back(), true);
+    desktop.clock.advance(1);
+    // ... and known where the agent put it.
+    EXPECT_EQ(pressAt({600, 450}, false), kNone);
+    EXPECT_EQ(pressAt({100, 100}, true), kFrameRead);
+    // After the echo's time, a notice of it is news.
+    windows.moveWindow(element(), {500, 400}, desktop.clock.now());
+    desktop.clock.advance(0.4);
+    desktop.agent.move(window, {16, 41});
+    notified();
+    EXPECT_EQ(echoes.back(), false);
+    desktop.agent.close(third);
+}
+
 TEST_F(KnownWindowsTest, ChangedFramesWaitWhileTheUserHoldsAWindowOrThePermissionIsMissing) {
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held" : "permission missing");

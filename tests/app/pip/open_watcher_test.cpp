@@ -20,7 +20,7 @@ protected:
     size_t openedLines() { return linesStartingWith("PiP opened at ").size(); }
 };
 
-TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
+TEST_F(OpenWatcherTest, ANewWindowIsPlacedForOnePoint6SecondsButNoCreationWaits) {
     const int window = open(Rect(1100, 645, 480, 270));
     const double t = desktop.clock.now();
     watcher->windowCreated(element(window));
@@ -31,54 +31,47 @@ TEST_F(OpenWatcherTest, ANewWindowIsAcceptedAndPlacedForOnePoint6Seconds) {
     EXPECT_EQ(lines[0], "PiP opened at (1100.0, 645.0, 480.0, 270.0), soft true, target (1100.0, 645.0)");
     EXPECT_EQ(lines[1], "opening: final (1100.0, 645.0, 480.0, 270.0), target (1100.0, 645.0), soft true");
 
-    // Meanwhile every notification only moves lastEvent.
+    // Meanwhile moves and resizes only move lastEvent, even after a quiet gap...
     const int other = open(Rect(100, 100, 480, 270));
-    for (const auto notice : {WindowNotification::created, WindowNotification::moved, WindowNotification::resized}) {
-        desktop.clock.advance(0.5);
-        watcher->notification(notice, element(other));
+    for (const auto notice : {WindowNotification::moved, WindowNotification::resized}) {
+        desktop.clock.advance(0.7);
+        watcher->notification(notice, element(other), false);
     }
-    EXPECT_EQ(openedLines(), 1u);
-
     desktop.clock.advance(t + 1.59 - desktop.clock.now());
-    watcher->notification(WindowNotification::created, element(other));
+    watcher->notification(WindowNotification::moved, element(other), false);
     EXPECT_EQ(openedLines(), 1u);
-    desktop.clock.advance(0.02);
-    watcher->notification(WindowNotification::created, element(other));
+    // ... but another window's creation is news at once.
+    watcher->notification(WindowNotification::created, element(other), false);
     EXPECT_EQ(openedLines(), 2u);
 }
 
-TEST_F(OpenWatcherTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotActedOn) {
+TEST_F(OpenWatcherTest, EchoesAndNotificationsInQuickSuccessionAreNotActedOn) {
     const struct {
         WindowNotification notice;
         const char* name;
         double sinceLastEvent;
-        std::optional<double> sinceOwnMove;
+        bool echo;
         bool actedOn;
     } cases[] = {
-        {WindowNotification::moved, "AXWindowMoved", 2.0, 0.3, false},
-        {WindowNotification::moved, "AXWindowMoved", 2.0, 0.5, true},
-        {WindowNotification::resized, "AXWindowResized", 1.0, std::nullopt, false},
-        {WindowNotification::resized, "AXWindowResized", 1.5, std::nullopt, false},  // the quiet gap must be exceeded
-        {WindowNotification::resized, "AXWindowResized", 1.6, std::nullopt, true},
-        {WindowNotification::moved, "AXWindowMoved", 30.0, std::nullopt, true},
-        {WindowNotification::created, "AXWindowCreated", 0.1, std::nullopt, true},
-        {WindowNotification::created, "AXWindowCreated", 0.1, 0.3, false},
-        {WindowNotification::created, "AXWindowCreated", 0.1, 0.5, true},
+        {WindowNotification::moved, "AXWindowMoved", 2.0, true, false},
+        {WindowNotification::moved, "AXWindowMoved", 2.0, false, true},
+        {WindowNotification::resized, "AXWindowResized", 2.0, true, false},
+        {WindowNotification::resized, "AXWindowResized", 1.0, false, false},
+        {WindowNotification::resized, "AXWindowResized", 1.5, false, false},  // the quiet gap must be exceeded
+        {WindowNotification::resized, "AXWindowResized", 1.6, false, true},
+        {WindowNotification::moved, "AXWindowMoved", 30.0, false, true},
+        {WindowNotification::created, "AXWindowCreated", 0.1, false, true},
     };
     const int window = open(Rect(300, 200, 480, 270));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.sinceLastEvent));
         desktop.clock.advance(2.0);  // past any placing time
-        // Floatmere moves the window where it is: the echo sets lastEvent
-        // without being acted on.
-        windows.moveWindow(element(window), frameOf(window).origin, desktop.clock.now());
-        watcher->notification(WindowNotification::moved, element(window));
+        // The echo of a move of Floatmere's sets lastEvent without being acted on.
+        watcher->notification(WindowNotification::moved, element(window), true);
         const size_t before = openedLines();
 
         desktop.clock.advance(c.sinceLastEvent);
-        windows.moveWindow(element(window), frameOf(window).origin,
-                           c.sinceOwnMove ? desktop.clock.now() - *c.sinceOwnMove : kDistantPast);
-        watcher->notification(c.notice, element(window));
+        watcher->notification(c.notice, element(window), c.echo);
         EXPECT_EQ(openedLines(), before + (c.actedOn ? 1 : 0));
     }
 }
@@ -88,16 +81,16 @@ TEST_F(OpenWatcherTest, MovesAndResizesWhileTheButtonIsDownAreTheUsers) {
     desktop.events.inject(EventType::leftMouseDown, {700, 800});
     for (const auto notice : {WindowNotification::moved, WindowNotification::resized}) {
         desktop.clock.advance(2.0);
-        watcher->notification(notice, element(window));
+        watcher->notification(notice, element(window), false);
     }
     EXPECT_EQ(openedLines(), 0u);
-    watcher->notification(WindowNotification::created, element(window));
+    watcher->notification(WindowNotification::created, element(window), false);
     EXPECT_EQ(openedLines(), 1u);
 }
 
 TEST_F(OpenWatcherTest, TheFirstMoveEverCountsAsANewWindow) {
     const int window = open(Rect(300, 200, 480, 270));
-    watcher->notification(WindowNotification::moved, element(window));
+    watcher->notification(WindowNotification::moved, element(window), false);
     EXPECT_EQ(openedLines(), 1u);
 }
 
@@ -153,6 +146,7 @@ TEST_F(OpenWatcherTest, AWindowMuchLargerThanTheLastPiPWindowIsClosing) {
         const int pip = open(Rect(500, 500, 480, 270));
         watcher->windowCreated(element(pip));
         desktop.agent.close(pip);
+        desktop.clock.advance(0.1);  // its glide ends: the windows are free
 
         const int window = open(Rect({10, 30}, c.size));
         watcher->windowCreated(element(window));

@@ -54,7 +54,7 @@ TEST_F(OpeningAnimationTest, TakesOverWithoutAJumpAndEndsExactlyOnTheTarget) {
         EXPECT_NEAR(writes.front().time, started + kTick, 1e-5);
         EXPECT_EQ(writes.back().position, kTarget);
         EXPECT_EQ(frameOf(window), Rect(40, 60, 480, 270));
-        EXPECT_EQ(windows.lastOwnMove(), writes.back().time);
+        EXPECT_EQ(windows.lastOwnMove(element(window)), writes.back().time);
 
         // Soft: the first tick 0.9 s after the take-over. Spring: the first
         // tick at which the ratio is down to 0.01 (0.43058 s).
@@ -229,7 +229,6 @@ TEST_F(OpeningAnimationTest, NothingToDoWritesNothing) {
         SCOPED_TRACE(LogFormat::point(c.offset) + " to " + LogFormat::point(c.target));
         std::filesystem::remove(log.url());
         accessibility.writes.clear();
-        const double ownMoveBefore = windows.lastOwnMove();
         const int window = animate(c.offset, c.target);
         desktop.clock.advance(2);
 
@@ -239,7 +238,7 @@ TEST_F(OpeningAnimationTest, NothingToDoWritesNothing) {
         if (c.nothingToDo) {
             EXPECT_EQ(lines[2], "opening: nothing to do");
             EXPECT_TRUE(accessibility.writes.empty());
-            EXPECT_EQ(windows.lastOwnMove(), ownMoveBefore);
+            EXPECT_EQ(windows.lastOwnMove(element(window)), kDistantPast);
             EXPECT_EQ(frameOf(window), kFinal);
         } else {
             EXPECT_TRUE(lines[2].starts_with(kOpeningDone));
@@ -294,7 +293,6 @@ TEST_F(OpeningAnimationTest, ASecondOpeningStopsTheFirstSilently) {
     const int first = animate({-300, -200});
     untilTick(5);
     const double secondStarted = desktop.clock.now();
-    // Larger than the first, so that the window server's largest window is the new one.
     const int second = animate({-100, 0}, {500, 100}, true, Rect(600, 300, 560, 315));
     desktop.clock.advance(2);
 
@@ -316,7 +314,7 @@ TEST_F(OpeningAnimationTest, PositionsThatCannotBeMadeAreSkippedButStillStamped)
     const int window = animate({-300, -200});
     desktop.clock.advance(2);
     EXPECT_TRUE(accessibility.writes.empty());
-    EXPECT_GT(windows.lastOwnMove(), started + 0.9);
+    EXPECT_GT(windows.lastOwnMove(element(window)), started + 0.9);
     const auto lines = animationLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(lines[2].ends_with(" ticks at (1200.0, 700.0, 480.0, 270.0)")) << lines[2];

@@ -21,7 +21,7 @@ TEST(OpeningFilterTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotNew) 
         const char* what;
         WindowNotification notification;
         double sinceLastEvent;
-        bool ownMoveEcho;
+        bool echo;
         bool buttonDown;
         bool isNew;
     } cases[] = {
@@ -33,28 +33,31 @@ TEST(OpeningFilterTest, NotificationsAfterOwnMovesOrInQuickSuccessionAreNotNew) 
         {"a move after a quiet spell with the button down", moved, 30.0, false, true, false},
         {"a creation in quick succession", created, 0.1, false, false, true},
         {"a creation with the button down", created, 0.1, false, true, true},
-        {"a creation right after an own move", created, 0.1, true, false, false},
+        {"a creation is never an echo", created, 0.1, true, false, true},
     };
     for (const auto& c : cases) {
         OpeningFilter filter;
         // The notice before: an echo, which only moves the last event.
         EXPECT_FALSE(filter.mayBeNew(moved, 100, true, false)) << c.what;
-        EXPECT_EQ(filter.mayBeNew(c.notification, 100 + c.sinceLastEvent, c.ownMoveEcho, c.buttonDown), c.isNew)
-            << c.what;
+        EXPECT_EQ(filter.mayBeNew(c.notification, 100 + c.sinceLastEvent, c.echo, c.buttonDown), c.isNew) << c.what;
     }
     // The first move ever comes after the longest quiet spell.
     OpeningFilter first;
     EXPECT_TRUE(first.mayBeNew(moved, 0, false, false));
 }
 
-TEST(OpeningFilterTest, WhileAWindowIsPlacedEveryNoticeOnlyMovesTheLastEvent) {
+TEST(OpeningFilterTest, WhileAWindowIsPlacedMovesAndResizesOnlyMoveTheLastEvent) {
     OpeningFilter filter;
     filter.placing(10);
-    for (const double t : {10.5, 11.0, 11.5})
-        for (const auto notification : {created, moved, resized})
-            EXPECT_FALSE(filter.mayBeNew(notification, t, false, false)) << t;
-    EXPECT_FALSE(filter.mayBeNew(created, 11.59, false, false));
-    EXPECT_TRUE(filter.mayBeNew(created, 11.61, false, false));
+    for (const double t : {10.0, 11.59})
+        for (const auto notification : {moved, resized}) {
+            OpeningFilter quiet = filter;  // each after a quiet spell
+            EXPECT_FALSE(quiet.mayBeNew(notification, t, false, false)) << t;
+        }
+    // The window being placed, announced again, is not new; another one is.
+    EXPECT_FALSE(filter.mayBeNew(created, 10.5, false, false, true));
+    EXPECT_TRUE(filter.mayBeNew(created, 10.5, false, false, false));
+    EXPECT_TRUE(filter.mayBeNew(created, 11.61, false, false, true));
     // The notices during the placing were heard: a move soon after is not new.
     EXPECT_FALSE(filter.mayBeNew(moved, 12.5, false, false));
 }
@@ -64,38 +67,42 @@ TEST(OpeningFilterTest, WindowsTooNarrowTooWideOrClosingAreNotPiPWindows) {
         const char* what;
         std::optional<Size> before;  // a PiP window accepted first
         std::optional<double> screenWidth;
+        std::optional<Size> userSize;  // the size the user last made
         Size size;
         Verdict verdict;
     } cases[] = {
-        {"60 wide", std::nullopt, 1440, {60, 400}, Verdict::notPiP},
-        {"61 wide", std::nullopt, 1440, {61, 40}, Verdict::accepted},
-        {"0.55 of the screen", std::nullopt, 1440, {792, 400}, Verdict::accepted},
-        {"wider", std::nullopt, 1440, {793, 400}, Verdict::tooLarge},
-        {"1056 of 1920", std::nullopt, 1920, {1056, 594}, Verdict::accepted},
-        {"1057 of 1920", std::nullopt, 1920, {1057, 594}, Verdict::tooLarge},
-        {"1056 without a screen", std::nullopt, std::nullopt, {1056, 594}, Verdict::accepted},
-        {"1057 without a screen", std::nullopt, std::nullopt, {1057, 594}, Verdict::tooLarge},
-        {"1.6 times the last area", Size{480, 270}, 1440, {576, 360}, Verdict::accepted},
-        {"more than 1.6 times", Size{480, 270}, 1440, {577, 360}, Verdict::closing},
-        {"closing before too large", Size{480, 270}, 1440, {1200, 700}, Verdict::closing},
-        {"smaller", Size{480, 270}, 1440, {240, 135}, Verdict::accepted},
+        {"60 wide", std::nullopt, 1440, std::nullopt, {60, 400}, Verdict::notPiP},
+        {"61 wide", std::nullopt, 1440, std::nullopt, {61, 40}, Verdict::accepted},
+        {"0.55 of the screen", std::nullopt, 1440, std::nullopt, {792, 400}, Verdict::accepted},
+        {"wider", std::nullopt, 1440, std::nullopt, {793, 400}, Verdict::tooLarge},
+        {"1056 of 1920", std::nullopt, 1920, std::nullopt, {1056, 594}, Verdict::accepted},
+        {"1057 of 1920", std::nullopt, 1920, std::nullopt, {1057, 594}, Verdict::tooLarge},
+        {"1056 without a screen", std::nullopt, std::nullopt, std::nullopt, {1056, 594}, Verdict::accepted},
+        {"1057 without a screen", std::nullopt, std::nullopt, std::nullopt, {1057, 594}, Verdict::tooLarge},
+        {"1.6 times the last area", Size{480, 270}, 1440, std::nullopt, {576, 360}, Verdict::accepted},
+        {"more than 1.6 times", Size{480, 270}, 1440, std::nullopt, {577, 360}, Verdict::closing},
+        {"closing before too large", Size{480, 270}, 1440, std::nullopt, {1200, 700}, Verdict::closing},
+        {"smaller", Size{480, 270}, 1440, std::nullopt, {240, 135}, Verdict::accepted},
+        {"the size the user made", Size{320, 180}, 1440, Size{640, 360}, {640, 360}, Verdict::accepted},
+        {"1.6 times the user's", Size{320, 180}, 1440, Size{480, 270}, {577, 360}, Verdict::closing},
+        {"the last opening larger", Size{480, 270}, 1440, Size{320, 180}, {576, 360}, Verdict::accepted},
     };
     for (const auto& c : cases) {
         OpeningFilter filter;
         if (c.before) {
-            ASSERT_EQ(filter.judge(Rect({500, 500}, *c.before), c.screenWidth), Verdict::accepted);
+            ASSERT_EQ(filter.judge(Rect({500, 500}, *c.before), c.screenWidth, std::nullopt), Verdict::accepted);
         }
-        EXPECT_EQ(filter.judge(Rect({10, 30}, c.size), c.screenWidth), c.verdict) << c.what;
+        EXPECT_EQ(filter.judge(Rect({10, 30}, c.size), c.screenWidth, c.userSize), c.verdict) << c.what;
     }
 }
 
 TEST(OpeningFilterTest, TheLastAcceptedWindowTellsTheClosingOne) {
     OpeningFilter filter;
-    EXPECT_EQ(filter.judge(Rect(0, 0, 1000, 560), std::nullopt), Verdict::accepted);
+    EXPECT_EQ(filter.judge(Rect(0, 0, 1000, 560), std::nullopt, std::nullopt), Verdict::accepted);
     // Nothing but an accepted window changes what counts as closing.
-    EXPECT_EQ(filter.judge(Rect(0, 0, 2000, 2000), std::nullopt), Verdict::closing);
-    EXPECT_EQ(filter.judge(Rect(0, 0, 320, 180), std::nullopt), Verdict::accepted);
-    EXPECT_EQ(filter.judge(Rect(0, 0, 1000, 560), std::nullopt), Verdict::closing);
+    EXPECT_EQ(filter.judge(Rect(0, 0, 2000, 2000), std::nullopt, std::nullopt), Verdict::closing);
+    EXPECT_EQ(filter.judge(Rect(0, 0, 320, 180), std::nullopt, std::nullopt), Verdict::accepted);
+    EXPECT_EQ(filter.judge(Rect(0, 0, 1000, 560), std::nullopt, std::nullopt), Verdict::closing);
 }
 
 }  // namespace

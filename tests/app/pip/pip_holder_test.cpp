@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace floatmere;
@@ -73,6 +74,28 @@ TEST(PiPHolderTest, NoGlideTakesAWindowFromTheUser) {
     holder.userLetGo();
     EXPECT_EQ(holder.holder(), Holder::nobody);
     EXPECT_FALSE(holder.buttonOnWindow());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PiPHolderTest, TheWindowsAreFreeOnceNeitherTheUserNorAnOpeningHoldsThem) {
+    PiPHolder holder;
+    int freed = 0;
+    const auto subscription = holder.onFree([&] { ++freed; });
+    for (const auto& [what, act, told] : std::vector<std::tuple<const char*, std::function<void(PiPHolder&)>, int>>{
+             {"an opening takes them", opening, 0},
+             {"the user takes them from it", withhold, 0},
+             {"the user lets go", release, 1},
+             {"another glide takes them", glide, 1},
+             {"it ends", glideEnds, 1},
+             {"a press goes on to the agent", passOn, 1},
+             {"the button goes up", buttonUp, 2},
+         }) {
+        act(holder);
+        EXPECT_EQ(freed, told) << what;
+    }
 }
 
 }  // namespace
