@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/core/geometry.hpp"
@@ -118,6 +119,12 @@ struct AXAnswer {
     const T* operator->() const { return &*value; }
 };
 
+// The attributes of a window the logic reads, and the kinds of their values.
+// Each attribute has a verb of its own kind (`position`, `size`) over one
+// read, so that a backend answers every attribute in one place.
+enum class WindowAttribute { position, size };
+using WindowValue = std::variant<Point, Size>;
+
 // What an observer reports of a window of the process it watches.
 enum class WindowNotification { created, moved, resized };
 
@@ -150,9 +157,12 @@ public:
     virtual AXElementRef applicationElement(std::int32_t pid) = 0;
     // The application's windows.
     virtual AXAnswer<std::vector<AXElementRef>> windows(const AXElementRef& application) = 0;
+    // One attribute of a window; no value when it holds something else than
+    // a value of the attribute's kind.
+    virtual AXAnswer<WindowValue> read(const AXElementRef& window, WindowAttribute attribute) = 0;
     // A window's top-left corner, and its size.
-    virtual AXAnswer<Point> position(const AXElementRef& window) = 0;
-    virtual AXAnswer<Size> size(const AXElementRef& window) = 0;
+    AXAnswer<Point> position(const AXElementRef& window) { return readAs<Point>(window, WindowAttribute::position); }
+    AXAnswer<Size> size(const AXElementRef& window) { return readAs<Size>(window, WindowAttribute::size); }
     // Whether the window lets its size be written.
     virtual AXAnswer<bool> isSizeSettable(const AXElementRef& window) = 0;
     // Moves the window's top-left corner, or sets its size with that corner
@@ -172,6 +182,14 @@ public:
     // AXObserverCreate: none (with a non-success status) on failure.
     virtual std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
                                                        AXError& status) = 0;
+
+private:
+    template <typename T>
+    AXAnswer<T> readAs(const AXElementRef& window, WindowAttribute attribute) {
+        const auto answer = read(window, attribute);
+        const T* value = answer ? std::get_if<T>(&*answer) : nullptr;
+        return {answer.status, value ? std::optional<T>(*value) : std::nullopt};
+    }
 };
 
 // ---------------------------------------------------------------------------

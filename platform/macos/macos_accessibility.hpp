@@ -25,8 +25,7 @@ public:
     bool isProcessTrustedWithPrompt() override;
     AXElementRef applicationElement(std::int32_t pid) override;
     AXAnswer<std::vector<AXElementRef>> windows(const AXElementRef& application) override;
-    AXAnswer<Point> position(const AXElementRef& window) override;
-    AXAnswer<Size> size(const AXElementRef& window) override;
+    AXAnswer<WindowValue> read(const AXElementRef& window, WindowAttribute attribute) override;
     AXAnswer<bool> isSizeSettable(const AXElementRef& window) override;
     AXError setPosition(const AXElementRef& window, Point origin) override;
     AXError setSize(const AXElementRef& window, Size size) override;

@@ -201,16 +201,20 @@ AXAnswer<std::vector<AXElementRef>> MacAccessibility::windows(const AXElementRef
     return answer;
 }
 
-AXAnswer<Point> MacAccessibility::position(const AXElementRef& window) {
-    const auto read = readAXValue<CGPoint>(window, kPosition, kAXValueTypeCGPoint);
-    if (!read.value) return {read.status, std::nullopt};
-    return {read.status, Point{read.value->x, read.value->y}};
-}
-
-AXAnswer<Size> MacAccessibility::size(const AXElementRef& window) {
-    const auto read = readAXValue<CGSize>(window, kSize, kAXValueTypeCGSize);
-    if (!read.value) return {read.status, std::nullopt};
-    return {read.status, Size{read.value->width, read.value->height}};
+AXAnswer<WindowValue> MacAccessibility::read(const AXElementRef& window, WindowAttribute attribute) {
+    switch (attribute) {
+        case WindowAttribute::position: {
+            const auto read = readAXValue<CGPoint>(window, kPosition, kAXValueTypeCGPoint);
+            if (!read.value) return {read.status, std::nullopt};
+            return {read.status, Point{read.value->x, read.value->y}};
+        }
+        case WindowAttribute::size: {
+            const auto read = readAXValue<CGSize>(window, kSize, kAXValueTypeCGSize);
+            if (!read.value) return {read.status, std::nullopt};
+            return {read.status, Size{read.value->width, read.value->height}};
+        }
+    }
+    return {AXError::illegalArgument, std::nullopt};
 }
 
 AXAnswer<bool> MacAccessibility::isSizeSettable(const AXElementRef& window) {

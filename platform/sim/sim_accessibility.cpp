@@ -145,18 +145,15 @@ AXAnswer<T> faulty(AttributeFault fault, T good) {
 
 }  // namespace
 
-AXAnswer<Point> SimAccessibility::position(const AXElementRef& window) {
+AXAnswer<WindowValue> SimAccessibility::read(const AXElementRef& window, WindowAttribute attribute) {
     AXError status;
     const auto* w = readWindow(window, status);
     if (!w) return {status, std::nullopt};
-    return faulty(w->positionFault, w->frame.origin);
-}
-
-AXAnswer<Size> SimAccessibility::size(const AXElementRef& window) {
-    AXError status;
-    const auto* w = readWindow(window, status);
-    if (!w) return {status, std::nullopt};
-    return faulty(w->sizeFault, w->frame.size);
+    if (attribute == WindowAttribute::position) return faulty(w->positionFault, WindowValue(w->frame.origin));
+    if (attribute == WindowAttribute::size) return faulty(w->sizeFault, WindowValue(w->frame.size));
+    const auto told = w->attributes.find(attribute);
+    if (told == w->attributes.end()) return {AXError::attributeUnsupported, std::nullopt};
+    return {AXError::success, told->second};
 }
 
 AXAnswer<bool> SimAccessibility::isSizeSettable(const AXElementRef& window) {

@@ -6,12 +6,14 @@
 // animation).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/core/geometry.hpp"
+#include "app/core/platform.hpp"
 
 namespace floatmere::sim {
 
@@ -30,6 +32,9 @@ struct SimWindow {
     Rect delta{0, 0, 0, 0};  // from-frame minus final frame, per component
     AttributeFault positionFault = AttributeFault::none;
     AttributeFault sizeFault = AttributeFault::none;
+    // What else it tells of itself through accessibility; its frame answers
+    // for its position and size.
+    std::map<WindowAttribute, WindowValue> attributes;
     std::vector<Rect> path;  // every accessibility frame it took
 };
 

@@ -49,8 +49,9 @@ public:
     AXAnswer<std::vector<AXElementRef>> windows(const AXElementRef& application) override {
         return inner_.windows(application);
     }
-    AXAnswer<Point> position(const AXElementRef& window) override { return inner_.position(window); }
-    AXAnswer<Size> size(const AXElementRef& window) override { return inner_.size(window); }
+    AXAnswer<WindowValue> read(const AXElementRef& window, WindowAttribute attribute) override {
+        return inner_.read(window, attribute);
+    }
     AXAnswer<bool> isSizeSettable(const AXElementRef& window) override { return inner_.isSizeSettable(window); }
     AXError setPosition(const AXElementRef& window, Point origin) override {
         if (!inner_.pointValuesFail)
