@@ -38,5 +38,8 @@ cask "floatmere" do
     (System Settings > Privacy & Security > Accessibility).
     For Chrome, Chromium or Firefox, register its browser host:
       #{appdir}/Floatmere.app/Contents/Helpers/floatmere-extension.app/Contents/MacOS/floatmere-extension --manifest chromium|firefox EXTENSION_ID
+    The Safari extension is not in this cask: Safari takes web extensions from
+    the App Store. Install "Floatmere for Safari" from the Mac App Store, then
+    turn it on in Safari > Settings > Extensions.
   EOS
 end

@@ -9,7 +9,7 @@ var FloatmerePlatform = (() => {
   // Safari delivers native messages to the app extension the web extension
   // ships in; the other browsers start the host their manifest names.
   const isSafari = api.runtime.getURL("").startsWith("safari-web-extension:");
-  const hostName = isSafari ? "com.quenwick.Floatmere.Extension" : "com.quenwick.floatmere";
+  const hostName = isSafari ? "com.quenwick.Floatmere.Safari.Extension" : "com.quenwick.floatmere";
 
   function sendToHost(message) {
     return api.runtime.sendNativeMessage(hostName, message);

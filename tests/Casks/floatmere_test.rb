@@ -101,9 +101,16 @@ class FloatmereCaskTest < Minitest::Test
       "~/Library/Group Containers/#{group}",
       "~/Library/Preferences/#{bundle_value('Floatmere-Info.plist', 'CFBundleIdentifier')}.plist",
       "~/Library/Preferences/#{bundle_value('floatmere-extension-Info.plist', 'CFBundleIdentifier')}.plist",
-      "~/Library/Containers/#{bundle_value('FloatmereExtension-Info.plist', 'CFBundleIdentifier')}",
     ]
     expected.each { |path| assert_includes trash, path }
+    # The Safari extension is the App Store app's, not the cask's.
+    refute_includes trash, "~/Library/Containers/#{bundle_value('FloatmereExtension-Info.plist', 'CFBundleIdentifier')}"
+  end
+
+  def test_caveat_says_where_the_safari_extension_comes_from
+    caveats = stanza(:caveats).first.first
+    assert_includes caveats, "The Safari extension is not in this cask"
+    assert_includes caveats, "\"#{bundle_value('FloatmereSafari-Info.plist', 'CFBundleName')}\" from the Mac App Store"
   end
 
   def test_caveat_names_the_browsers_host_inside_the_application

@@ -149,7 +149,7 @@ TEST_F(SettingsTest, ExtensionStateArrivesLaterOnTheMainQueue) {
     const auto s = make();
     desktop.safariExtensions.answer = sim::SimSafariExtensions::Answer::on;
     s->refreshExtensionState();
-    EXPECT_EQ(desktop.safariExtensions.lastIdentifier, "com.quenwick.Floatmere.Extension");
+    EXPECT_EQ(desktop.safariExtensions.lastIdentifier, "com.quenwick.Floatmere.Safari.Extension");
     EXPECT_FALSE(s->extensionEnabled());
     answerQueries();
     EXPECT_TRUE(s->extensionEnabled());

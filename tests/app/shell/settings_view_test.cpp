@@ -272,7 +272,7 @@ TEST_F(SettingsViewTest, ButtonsActWithoutChangingTheSettings) {
     desktop.safariExtensions.answer = sim::SimSafariExtensions::Answer::on;
     button(top, "Safari Settings\u2026").onPress();
     EXPECT_EQ(desktop.safariExtensions.preferenceRequests, 1);
-    EXPECT_EQ(desktop.safariExtensions.lastIdentifier, "com.quenwick.Floatmere.Extension");
+    EXPECT_EQ(desktop.safariExtensions.lastIdentifier, "com.quenwick.Floatmere.Safari.Extension");
     desktop.clock.advance(1);
     EXPECT_FALSE(settings->extensionEnabled());
 

@@ -38,6 +38,14 @@ CASES = [
      setting("com.apple.security.application-groups", ["AB12CD34EF.com.quenwick.Floatmere"]), "team QX4TR8WM2K"),
     ("FloatmereExtension.entitlements",
      setting("com.apple.security.application-groups", ["group.com.quenwick.Floatmere"]), "team QX4TR8WM2K"),
+    # The App Store's app and the extension it carries.
+    ("FloatmereSafari.entitlements", without("com.apple.security.app-sandbox"), "com.apple.security.app-sandbox"),
+    ("FloatmereSafari-Info.plist", without("LSApplicationCategoryType"), "LSApplicationCategoryType"),
+    ("FloatmereSafari-Info.plist", setting("LSUIElement", True), "LSUIElement"),
+    ("FloatmereSafari-Info.plist", setting("CFBundleShortVersionString", "2.0"), "CFBundleShortVersionString"),
+    ("FloatmereSafari-Info.plist", setting("CFBundleIdentifier", "com.quenwick.Floatmere"), "CFBundleIdentifier"),
+    ("FloatmereExtension-Info.plist", setting("CFBundleIdentifier", "com.quenwick.Floatmere.Extension"),
+     "CFBundleIdentifier"),
 ]
 
 
@@ -85,6 +93,20 @@ class CheckBundleFilesTest(unittest.TestCase):
         result = self.run_check()
         self.assertEqual(result.returncode, 1)
         self.assertIn("com.example.host", result.stderr)
+
+    def test_an_extension_identifier_the_application_does_not_ask_for_fails(self):
+        identity = self.macos.parent.parent / "app" / "core" / "identity.hpp"
+        identity.write_text(identity.read_text().replace("com.quenwick.Floatmere.Safari.Extension",
+                                                         "com.quenwick.Floatmere.Extension"))
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("identity.hpp", result.stderr)
+
+    def test_a_missing_safari_app_description_fails(self):
+        (self.macos / "bundle" / "FloatmereSafari-Info.plist").unlink()
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("FloatmereSafari-Info.plist", result.stderr)
 
     def test_a_missing_host_description_fails(self):
         (self.macos / "bundle" / "floatmere-extension-Info.plist").unlink()

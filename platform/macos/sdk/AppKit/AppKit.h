@@ -44,6 +44,7 @@ extern "C" NSNotificationName NSApplicationDidResignActiveNotification;
 @optional
 - (void)applicationDidFinishLaunching:(NSNotification*)notification;
 - (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag;
+- (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender;
 @end
 
 extern "C" NSNotificationName NSApplicationDidChangeScreenParametersNotification;
