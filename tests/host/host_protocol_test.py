@@ -380,7 +380,8 @@ class HostTest(unittest.TestCase):
         process.returncode = os.waitstatus_to_exitcode(status)
         self.assertEqual(process.returncode, 0)
         self.assertEqual(parse_replies(self.raw(os.path.join(work, "out"))), [{"settings": {"a": True}}])
-        self.assertLess(usage.ru_maxrss * 1024, 400 * 1024 * 1024)
+        # Kilobytes on Linux, bytes on a Mac.
+        self.assertLess(usage.ru_maxrss * (1 if sys.platform == "darwin" else 1024), 400 * 1024 * 1024)
 
     def test_frame_refused_for_its_length_says_why(self):
         result = self.run_host(struct.pack("=I", MAX_LENGTH + 1))
@@ -542,16 +543,26 @@ class RegistrationTest(unittest.TestCase):
     """--install and --uninstall into a throwaway home, --help, --version,
     and the host started from a terminal."""
 
-    # Where each browser reads a user's manifests on Linux, the system these
-    # tests run on (on a Mac every folder is under Library/Application Support).
-    FOLDERS = {
-        "chrome": ".config/google-chrome/NativeMessagingHosts",
-        "chromium": ".config/chromium/NativeMessagingHosts",
-        "edge": ".config/microsoft-edge/NativeMessagingHosts",
-        "brave": ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts",
-        "vivaldi": ".config/vivaldi/NativeMessagingHosts",
-        "firefox": ".mozilla/native-messaging-hosts",
-    }
+    # Where each browser reads a user's manifests, on the system the tests run on.
+    if sys.platform == "darwin":
+        FOLDERS = {browser: "Library/Application Support/" + folder for browser, folder in {
+            "chrome": "Google/Chrome/NativeMessagingHosts",
+            "chromium": "Chromium/NativeMessagingHosts",
+            "edge": "Microsoft Edge/NativeMessagingHosts",
+            "brave": "BraveSoftware/Brave-Browser/NativeMessagingHosts",
+            "vivaldi": "Vivaldi/NativeMessagingHosts",
+            "arc": "Arc/User Data/NativeMessagingHosts",
+            "firefox": "Mozilla/NativeMessagingHosts",
+        }.items()}
+    else:
+        FOLDERS = {
+            "chrome": ".config/google-chrome/NativeMessagingHosts",
+            "chromium": ".config/chromium/NativeMessagingHosts",
+            "edge": ".config/microsoft-edge/NativeMessagingHosts",
+            "brave": ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts",
+            "vivaldi": ".config/vivaldi/NativeMessagingHosts",
+            "firefox": ".mozilla/native-messaging-hosts",
+        }
 
     def setUp(self):
         base = os.environ.get("HOME") or tempfile.gettempdir()
@@ -602,21 +613,22 @@ class RegistrationTest(unittest.TestCase):
                 result = self.run_host(*args)
                 self.assertEqual((result.returncode, result.stdout), (2, b""))
                 self.assertIn(b"chrome, chromium, edge, brave, vivaldi, arc or firefox", result.stderr)
-        # Arc runs on no Linux.
-        result = self.run_host("--install", "arc")
-        self.assertEqual((result.returncode, result.stdout), (1, b""))
-        self.assertIn(b"Arc does not run on this system", result.stderr)
+        if "arc" not in self.FOLDERS:  # Arc runs on no Linux
+            result = self.run_host("--install", "arc")
+            self.assertEqual((result.returncode, result.stdout), (1, b""))
+            self.assertIn(b"Arc does not run on this system", result.stderr)
         self.assertEqual(os.listdir(self.home), [])
 
     def test_install_into_a_folder_that_cannot_be_written_says_why(self):
         # A file where the browser's folder would be: no folder can be made.
-        with open(os.path.join(self.home, ".mozilla"), "w") as f:
+        blocking = os.path.join(self.home, self.FOLDERS["firefox"].split("/")[0])
+        with open(blocking, "w") as f:
             f.write("not a folder")
         result = self.run_host("--install", "firefox")
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
         self.assertIn(b"could not register the host with Firefox", result.stderr)
-        self.assertIn(os.path.join(self.home, ".mozilla").encode(), result.stderr)
+        self.assertIn(blocking.encode(), result.stderr)
 
     @unittest.skipIf(os.geteuid() == 0, "permissions do not hold for root")
     def test_install_into_a_read_only_folder_says_why(self):
