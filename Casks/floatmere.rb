@@ -15,17 +15,21 @@ cask "floatmere" do
   desc "Drag Safari's Picture in Picture window anywhere and keep its place"
   homepage "https://github.com/quenwick/floatmere"
 
-  depends_on macos: ">= :sonoma"
+  depends_on macos: :sonoma
 
   app "Floatmere.app"
 
   uninstall quit: "com.quenwick.Floatmere"
 
   zap trash: [
+    "~/Library/Application Support/Arc/User Data/NativeMessagingHosts/com.quenwick.floatmere.json",
+    "~/Library/Application Support/BraveSoftware/Brave-Browser/NativeMessagingHosts/com.quenwick.floatmere.json",
     "~/Library/Application Support/Chromium/NativeMessagingHosts/com.quenwick.floatmere.json",
     "~/Library/Application Support/Floatmere",
     "~/Library/Application Support/Google/Chrome/NativeMessagingHosts/com.quenwick.floatmere.json",
+    "~/Library/Application Support/Microsoft Edge/NativeMessagingHosts/com.quenwick.floatmere.json",
     "~/Library/Application Support/Mozilla/NativeMessagingHosts/com.quenwick.floatmere.json",
+    "~/Library/Application Support/Vivaldi/NativeMessagingHosts/com.quenwick.floatmere.json",
     "~/Library/Containers/com.quenwick.Floatmere.Extension",
     "~/Library/Group Containers/QX4TR8WM2K.com.quenwick.Floatmere",
     "~/Library/Logs/Floatmere.log",
@@ -36,8 +40,9 @@ cask "floatmere" do
   caveats <<~EOS
     Floatmere asks for the Accessibility permission on its first launch
     (System Settings > Privacy & Security > Accessibility).
-    For Chrome, Chromium or Firefox, register its browser host:
-      #{appdir}/Floatmere.app/Contents/Helpers/floatmere-extension.app/Contents/MacOS/floatmere-extension --manifest chromium|firefox EXTENSION_ID
+    For the Floatmere extension in Chrome, run this once (for another browser
+    put chromium, edge, brave, vivaldi, arc or firefox in place of chrome):
+      #{appdir}/Floatmere.app/Contents/Helpers/floatmere-extension.app/Contents/MacOS/floatmere-extension --install chrome
     The Safari extension is not in this cask: Safari takes web extensions from
     the App Store. Install "Floatmere for Safari" from the Mac App Store, then
     turn it on in Safari > Settings > Extensions.

@@ -3,12 +3,19 @@
 // know which extensions may start it.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace floatmere::stdio::HostManifest {
 
 enum class Browser { chromium, firefox };
+
+// The companion extension's ids: Chromium's is derived from the public key in
+// its manifest (webextension/manifest.json), Firefox's is the one the manifest
+// names. A copy from a store whose id differs needs that id allowed as well.
+inline constexpr std::string_view kChromiumExtensionId = "bkolhbbdpcoffoekgfmihgbgaeljfilk";
+inline constexpr std::string_view kFirefoxExtensionId = "floatmere@quenwick.com";
 
 // "chromium" (Chromium, Chrome and their kin) or "firefox".
 std::optional<Browser> browserNamed(const std::string& name);

@@ -69,8 +69,10 @@ int serve(int in, int out, int err, const SuiteOpener& openSuite) {
     for (;;) {
         switch (NativeMessaging::readFrame(in, body)) {
             case NativeMessaging::FrameStatus::message: break;
-            case NativeMessaging::FrameStatus::end:
-            case NativeMessaging::FrameStatus::truncated: return 0;
+            case NativeMessaging::FrameStatus::end: return 0;
+            case NativeMessaging::FrameStatus::truncated:
+                tell(err, "the input ended inside a message, which was not answered");
+                return 1;
             case NativeMessaging::FrameStatus::tooLong:
                 tell(err, "refused a message longer than 64 MiB, the longest a host accepts");
                 return 1;

@@ -47,9 +47,10 @@ using SuiteOpener = std::function<std::unique_ptr<RequestSuite>()>;
 // Answers the frames read from `in` on `out`, against the application group's
 // domain as `openSuite` opens it for each request. What went wrong with a
 // request, and a frame refused for its length, are told on `err`, one line
-// each. Returns the process's exit status: 0 once the input ends, also inside
-// a frame; 1 when a frame declares more than the longest message (its body is
-// not read), reading fails or a reply cannot be written.
+// each. Returns the process's exit status: 0 once the input ends between
+// frames; 1 when it ends inside a frame (told on `err`), a frame declares more
+// than the longest message (its body is not read), reading fails or a reply
+// cannot be written.
 int serve(int in, int out, int err, const SuiteOpener& openSuite);
 
 }  // namespace floatmere::stdio::NativeHost

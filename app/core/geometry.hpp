@@ -38,6 +38,9 @@ struct Rect {
     // Half-open, as the platform's rectangle test: the left and top edges are
     // inside, the right and bottom edges are not.
     bool contains(Point p) const { return minX() <= p.x && p.x < maxX() && minY() <= p.y && p.y < maxY(); }
+    // Closed: every edge is inside. For a pointer in the screens' space, where
+    // y grows upwards, a display's top row lies on its maxY.
+    bool containsClosed(Point p) const { return minX() <= p.x && p.x <= maxX() && minY() <= p.y && p.y <= maxY(); }
 
     // Shrinks by dx on the left and right and dy on the top and bottom.
     Rect insetBy(double dx, double dy) const {

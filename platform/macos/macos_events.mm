@@ -3,8 +3,6 @@
 #import <AppKit/AppKit.h>
 #import <ApplicationServices/ApplicationServices.h>
 
-#include <utility>
-
 namespace floatmere::macos {
 
 // The seam names event fields and tap locations by their numbers in CoreGraphics.
@@ -12,14 +10,6 @@ static_assert(static_cast<CGEventTapLocation>(EventTapLocation::session) == kCGS
 static_assert(static_cast<CGEventTapLocation>(EventTapLocation::annotatedSession) == kCGAnnotatedSessionEventTap);
 
 namespace {
-
-// The tap whose callback runs now on this thread, with the proxy the system
-// handed that callback.
-struct TapAtWork {
-    CGEventTapProxy proxy;
-    EventTapLocation location;
-};
-thread_local const TapAtWork* tapAtWork = nullptr;
 
 // A CGEventRef, owned (a copy) or borrowed (the event a tap is looking at).
 class MacEvent final : public Event {
@@ -59,8 +49,7 @@ private:
 // A session or HID tap: its mach port, and its run-loop source once added.
 class MacEventTap final : public EventTap {
 public:
-    MacEventTap(EventTapLocation location, EventTapCallback callback, void* userInfo)
-        : location_(location), callback_(callback), userInfo_(userInfo) {}
+    MacEventTap(EventTapCallback callback, void* userInfo) : callback_(callback), userInfo_(userInfo) {}
     ~MacEventTap() override {
         if (source_) {
             CFRunLoopRemoveSource(CFRunLoopGetMain(), source_, kCFRunLoopCommonModes);
@@ -76,16 +65,12 @@ public:
     MacEventTap& operator=(const MacEventTap&) = delete;
 
     // Runs on the main thread for every event of the mask. It does nothing but
-    // hand the event to the logic's callback, noting the proxy for what the
-    // callback posts: a tap whose callback is slow is switched off by the
-    // system.
-    static CGEventRef deliver(CGEventTapProxy proxy, CGEventType type, CGEventRef event, void* userInfo) {
+    // hand the event to the logic's callback: a tap whose callback is slow is
+    // switched off by the system.
+    static CGEventRef deliver(CGEventTapProxy, CGEventType type, CGEventRef event, void* userInfo) {
         auto* tap = static_cast<MacEventTap*>(userInfo);
         MacEvent wrapped(event, false);
-        const TapAtWork atWork{proxy, tap->location_};
-        const TapAtWork* outer = std::exchange(tapAtWork, &atWork);
         Event* result = tap->callback_(static_cast<EventType>(type), wrapped, tap->userInfo_);
-        tapAtWork = outer;
         if (!result) return nullptr;
         if (result == &wrapped) return event;
         // A replacement event is released by the system after the original.
@@ -97,7 +82,6 @@ public:
     CFRunLoopSourceRef source_ = nullptr;
 
 private:
-    EventTapLocation location_;
     EventTapCallback callback_;
     void* userInfo_;
 };
@@ -113,7 +97,7 @@ Point MacEvents::mouseLocation() const {
 
 EventTapRef MacEvents::createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
                                  void* userInfo) {
-    auto tap = std::make_shared<MacEventTap>(location, callback, userInfo);
+    auto tap = std::make_shared<MacEventTap>(callback, userInfo);
     tap->port_ = CGEventTapCreate(static_cast<CGEventTapLocation>(location), kCGHeadInsertEventTap,
                                   kCGEventTapOptionDefault, mask, &MacEventTap::deliver, tap.get());
     // No port without the Accessibility permission.
@@ -143,14 +127,10 @@ std::unique_ptr<Event> MacEvents::copy(const Event& event) {
 void MacEvents::post(EventTapLocation location, const Event& event) {
     const auto* mac = dynamic_cast<const MacEvent*>(&event);
     if (!mac || !mac->ref()) return;
-    // From inside the callback of a tap at that location, through the tap:
-    // the event enters the stream just before the one the callback returns
-    // and passes only the taps after this one, so the tap does not catch its
-    // own replay (the logic's marker stays as a second guard).
-    if (tapAtWork && tapAtWork->location == location)
-        CGEventTapPostEvent(tapAtWork->proxy, mac->ref());
-    else
-        CGEventPost(static_cast<CGEventTapLocation>(location), mac->ref());
+    // Replays are posted where the session's events enter, ahead of the tap
+    // at the annotated location, so they are routed as the user's own and
+    // pass the tap by the logic's marker.
+    CGEventPost(static_cast<CGEventTapLocation>(location), mac->ref());
 }
 
 bool MacEvents::leftButtonDown() const {

@@ -77,11 +77,15 @@ Subscription MacScreens::observeChanges(std::function<void()> handler) {
 
 std::shared_ptr<Timer> MacScreens::scheduleEveryRefresh(std::function<void(Timer&)> block) {
     // The display under the pointer, where a drag starts; the first one
-    // (the menu bar's) when the pointer is on none.
-    NSScreen* display = NSScreen.screens.firstObject;
+    // (the menu bar's) when the pointer is on none. The pointer is in the
+    // screens' space, y upwards: on a display's top row it is at the frame's
+    // maxY, which a half-open test leaves out, so the test is closed and the
+    // first display that holds the pointer wins.
+    NSScreen* display = nil;
     const NSPoint pointer = NSEvent.mouseLocation;
     for (NSScreen* s in NSScreen.screens)
-        if (rect(s.frame).contains(Point{pointer.x, pointer.y})) display = s;
+        if (!display && rect(s.frame).containsClosed(Point{pointer.x, pointer.y})) display = s;
+    if (!display) display = NSScreen.screens.firstObject;
     auto timer = std::make_shared<MacFrameTimer>();
     if (!display) {
         timer->valid_ = false;

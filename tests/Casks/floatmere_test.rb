@@ -85,7 +85,8 @@ class FloatmereCaskTest < Minitest::Test
   end
 
   def test_needs_the_macos_the_application_needs
-    names = { "14.0" => ">= :sonoma", "15.0" => ">= :sequoia" }
+    # The symbol form: brew style refuses ">= :sonoma", which means the same.
+    names = { "14.0" => :sonoma, "15.0" => :sequoia }
     minimum = bundle_value("Floatmere-Info.plist", "LSMinimumSystemVersion")
     assert_equal [[{ macos: names.fetch(minimum) }]], stanza(:depends_on)
   end
@@ -113,9 +114,19 @@ class FloatmereCaskTest < Minitest::Test
     assert_includes caveats, "\"#{bundle_value('FloatmereSafari-Info.plist', 'CFBundleName')}\" from the Mac App Store"
   end
 
-  def test_caveat_names_the_browsers_host_inside_the_application
+  def test_zap_removes_the_manifest_of_every_browser_the_host_registers_with
+    trash = stanza(:zap).first.first.fetch(:trash)
+    folders = File.read(File.join(ROOT, "host", "browser_folders.cpp"))
+                  .scan(%r{"(Library/Application Support/[^"]*/NativeMessagingHosts)"}).flatten
+    assert_equal 7, folders.size
+    folders.each { |folder| assert_includes trash, "~/#{folder}/com.quenwick.floatmere.json" }
+  end
+
+  def test_caveat_shows_the_one_line_that_registers_the_browsers_host
     executable = bundle_value("floatmere-extension-Info.plist", "CFBundleExecutable")
-    assert_includes stanza(:caveats).first.first,
-                    "/Applications/Floatmere.app/Contents/Helpers/#{executable}.app/Contents/MacOS/#{executable} --manifest"
+    command = "/Applications/Floatmere.app/Contents/Helpers/#{executable}.app/Contents/MacOS/#{executable} --install chrome"
+    lines = stanza(:caveats).first.first.lines.map(&:strip)
+    # A line of its own, which runs as pasted.
+    assert_includes lines, command
   end
 end

@@ -10,10 +10,13 @@ usage: host_protocol_test.py PATH_TO_FLOATMERE_EXTENSION
 Every case runs the host on a fresh home folder made under $HOME, which the
 test runner points at a throwaway folder.
 """
+import base64
 import datetime
+import hashlib
 import json
 import os
 import plistlib
+import pty
 import resource
 import struct
 import subprocess
@@ -22,6 +25,7 @@ import tempfile
 import unittest
 
 HOST = ""
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 GROUP = "QX4TR8WM2K.com.quenwick.Floatmere"
 MAX_LENGTH = 64 * 1024 * 1024
 MAX_REPLY = 1024 * 1024  # what Chromium and Firefox accept from a host
@@ -376,7 +380,8 @@ class HostTest(unittest.TestCase):
         process.returncode = os.waitstatus_to_exitcode(status)
         self.assertEqual(process.returncode, 0)
         self.assertEqual(parse_replies(self.raw(os.path.join(work, "out"))), [{"settings": {"a": True}}])
-        self.assertLess(usage.ru_maxrss * 1024, 400 * 1024 * 1024)
+        # Kilobytes on Linux, bytes on a Mac.
+        self.assertLess(usage.ru_maxrss * (1 if sys.platform == "darwin" else 1024), 400 * 1024 * 1024)
 
     def test_frame_refused_for_its_length_says_why(self):
         result = self.run_host(struct.pack("=I", MAX_LENGTH + 1))
@@ -418,11 +423,15 @@ class HostTest(unittest.TestCase):
                            ("inside the body", struct.pack("=I", 100) + b'{"type": "s')):
             with self.subTest(name):
                 alone = self.run_host(tail)
-                self.assertEqual((alone.returncode, alone.stdout), (0, b""))
+                self.assertEqual((alone.returncode, alone.stdout), (1, b""))
                 self.assertFalse(os.path.exists(self.plist))
                 after = self.run_host(frame(set_message({"a": True})) + tail)
-                self.assertEqual(after.returncode, 0)
+                self.assertEqual(after.returncode, 1)
                 self.assertEqual(parse_replies(after.stdout), [{"settings": {"a": True}}])
+                # One line, which the browser keeps in its log.
+                for result in (alone, after):
+                    self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                    self.assertIn(b"ended inside a message", result.stderr)
                 os.remove(self.plist)
 
     def test_length_above_64_mib_is_refused_unread(self):
@@ -517,6 +526,140 @@ class HostTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
                 self.assertTrue(result.stderr.strip())
+
+
+def extension_ids():
+    """The companion extension's ids as the browsers derive them from its
+    manifest: Chromium's from the SHA-256 of the key (DER), its first 32 hex
+    digits each mapped to a letter a to p; Firefox's as the manifest names it."""
+    with open(os.path.join(ROOT, "webextension", "manifest.json"), encoding="utf-8") as f:
+        manifest = json.load(f)
+    digest = hashlib.sha256(base64.b64decode(manifest["key"])).hexdigest()[:32]
+    chromium = "".join(chr(ord("a") + int(digit, 16)) for digit in digest)
+    return chromium, manifest["browser_specific_settings"]["gecko"]["id"]
+
+
+class RegistrationTest(unittest.TestCase):
+    """--install and --uninstall into a throwaway home, --help, --version,
+    and the host started from a terminal."""
+
+    # Where each browser reads a user's manifests, on the system the tests run on.
+    if sys.platform == "darwin":
+        FOLDERS = {browser: "Library/Application Support/" + folder for browser, folder in {
+            "chrome": "Google/Chrome/NativeMessagingHosts",
+            "chromium": "Chromium/NativeMessagingHosts",
+            "edge": "Microsoft Edge/NativeMessagingHosts",
+            "brave": "BraveSoftware/Brave-Browser/NativeMessagingHosts",
+            "vivaldi": "Vivaldi/NativeMessagingHosts",
+            "arc": "Arc/User Data/NativeMessagingHosts",
+            "firefox": "Mozilla/NativeMessagingHosts",
+        }.items()}
+    else:
+        FOLDERS = {
+            "chrome": ".config/google-chrome/NativeMessagingHosts",
+            "chromium": ".config/chromium/NativeMessagingHosts",
+            "edge": ".config/microsoft-edge/NativeMessagingHosts",
+            "brave": ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts",
+            "vivaldi": ".config/vivaldi/NativeMessagingHosts",
+            "firefox": ".mozilla/native-messaging-hosts",
+        }
+
+    def setUp(self):
+        base = os.environ.get("HOME") or tempfile.gettempdir()
+        os.makedirs(base, exist_ok=True)
+        home = tempfile.TemporaryDirectory(dir=base)
+        self.addCleanup(home.cleanup)
+        self.home = home.name
+
+    def run_host(self, *args, stdin=subprocess.DEVNULL):
+        return subprocess.run([HOST, *args], stdin=stdin, capture_output=True, env={**os.environ, "HOME": self.home},
+                              timeout=120)
+
+    def manifest_path(self, browser):
+        return os.path.join(self.home, self.FOLDERS[browser], "com.quenwick.floatmere.json")
+
+    def test_install_writes_each_browsers_manifest_and_uninstall_removes_it(self):
+        chromium_id, firefox_id = extension_ids()
+        for browser in self.FOLDERS:
+            with self.subTest(browser=browser):
+                path = self.manifest_path(browser)
+                installed = self.run_host("--install", browser)
+                self.assertEqual(installed.returncode, 0, installed.stderr)
+                self.assertIn(path.encode(), installed.stdout)
+                with open(path, encoding="utf-8") as f:
+                    manifest = json.load(f)
+                self.assertEqual(manifest["name"], "com.quenwick.floatmere")
+                self.assertEqual(manifest["path"], os.path.realpath(HOST))
+                self.assertEqual(manifest["type"], "stdio")
+                if browser == "firefox":
+                    self.assertEqual(manifest["allowed_extensions"], [firefox_id])
+                else:
+                    self.assertEqual(manifest["allowed_origins"], [f"chrome-extension://{chromium_id}/"])
+                # Again: the manifest is replaced, nothing is left beside it.
+                self.assertEqual(self.run_host("--install", browser).returncode, 0)
+                self.assertEqual(os.listdir(os.path.dirname(path)), ["com.quenwick.floatmere.json"])
+
+                removed = self.run_host("--uninstall", browser)
+                self.assertEqual(removed.returncode, 0, removed.stderr)
+                self.assertIn(b"removed " + path.encode(), removed.stdout)
+                self.assertFalse(os.path.exists(path))
+                again = self.run_host("--uninstall", browser)
+                self.assertEqual(again.returncode, 0, again.stderr)
+                self.assertIn(b"nothing was removed", again.stdout)
+
+    def test_install_refuses_what_it_cannot_do(self):
+        for args in (["--install"], ["--install", "safari"], ["--install", "chrome", "extra"], ["--uninstall"]):
+            with self.subTest(args=args):
+                result = self.run_host(*args)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                self.assertIn(b"chrome, chromium, edge, brave, vivaldi, arc or firefox", result.stderr)
+        if "arc" not in self.FOLDERS:  # Arc runs on no Linux
+            result = self.run_host("--install", "arc")
+            self.assertEqual((result.returncode, result.stdout), (1, b""))
+            self.assertIn(b"Arc does not run on this system", result.stderr)
+        self.assertEqual(os.listdir(self.home), [])
+
+    def test_install_into_a_folder_that_cannot_be_written_says_why(self):
+        # A file where the browser's folder would be: no folder can be made.
+        blocking = os.path.join(self.home, self.FOLDERS["firefox"].split("/")[0])
+        with open(blocking, "w") as f:
+            f.write("not a folder")
+        result = self.run_host("--install", "firefox")
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+        self.assertIn(b"could not register the host with Firefox", result.stderr)
+        self.assertIn(blocking.encode(), result.stderr)
+
+    @unittest.skipIf(os.geteuid() == 0, "permissions do not hold for root")
+    def test_install_into_a_read_only_folder_says_why(self):
+        folder = os.path.dirname(self.manifest_path("chrome"))
+        os.makedirs(folder)
+        os.chmod(folder, 0o555)
+        self.addCleanup(os.chmod, folder, 0o755)
+        result = self.run_host("--install", "chrome")
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertIn(b"Permission denied", result.stderr)
+        self.assertEqual(os.listdir(folder), [])
+
+    def test_help_and_version(self):
+        shown = self.run_host("--help")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertIn(b"--install BROWSER", shown.stdout)
+        self.assertIn(b"--uninstall BROWSER", shown.stdout)
+        version = self.run_host("--version")
+        self.assertEqual(version.returncode, 0, version.stderr)
+        self.assertRegex(version.stdout.decode(), r"^floatmere-extension \S.*\n$")
+
+    def test_a_terminal_on_standard_input_is_told_how_to_register(self):
+        controller, terminal = pty.openpty()
+        self.addCleanup(os.close, controller)
+        try:
+            result = self.run_host(stdin=terminal)
+        finally:
+            os.close(terminal)
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
+        self.assertIn(b"browsers start this host", result.stderr)
+        self.assertIn(os.path.realpath(HOST).encode() + b" --install BROWSER", result.stderr)
 
 
 if __name__ == "__main__":

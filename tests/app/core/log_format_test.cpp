@@ -65,12 +65,16 @@ TEST(LogFormatDate, HugeTimesAreHeldToTheEndsOfTheRange) {
     EXPECT_EQ(LogFormat::isoDate(std::numeric_limits<double>::quiet_NaN()), earliest);
 }
 
-TEST(GeometryRect, HalfOpenContainmentAndInset) {
+TEST(GeometryRect, HalfOpenAndClosedContainmentAndInset) {
     const Rect r(100, 200, 320, 180);
     EXPECT_TRUE(r.contains({100, 200}));
     EXPECT_FALSE(r.contains({420, 250}));
     EXPECT_FALSE(r.contains({200, 380}));
     EXPECT_TRUE(r.contains({419.999, 379.999}));
+    for (const Point edge : {Point{420, 250}, Point{200, 380}, Point{100, 200}, Point{420, 380}})
+        EXPECT_TRUE(r.containsClosed(edge)) << edge.x << ", " << edge.y;
+    EXPECT_FALSE(r.containsClosed({420.001, 250}));
+    EXPECT_FALSE(r.containsClosed({200, 199.999}));
     EXPECT_EQ(r.insetBy(12, 12), Rect(112, 212, 296, 156));
     EXPECT_EQ(r.center(), (Point{260, 290}));
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-macos fails on a source that uses an API newer than the
-# deployment target outside an @available check, and passes it inside one.
+# deployment target outside an @available check, and passes it inside one;
+# it fails an app extension's source that calls an API app extensions may not,
+# and passes the same call in an application's.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check="$here/../../../scripts/check-macos"
@@ -22,4 +24,18 @@ for target in 13.0 14.0; do
     status=1
   fi
 done
+extension="$here/extension_unavailable_api.mm"
+if ! output=$("$check" "$extension" 2>&1); then
+  echo "FAIL: an application's call of an API unavailable to extensions failed the check:" >&2
+  echo "$output" >&2
+  status=1
+fi
+if output=$("$check" --app-extension "$extension" 2>&1); then
+  echo "FAIL: an app extension's call of an API unavailable to extensions passed the check" >&2
+  status=1
+elif ! grep -q "unavailable: not available on macOS (App Extension)" <<<"$output"; then
+  echo "FAIL: the app extension's check failed for another reason:" >&2
+  echo "$output" >&2
+  status=1
+fi
 exit $status

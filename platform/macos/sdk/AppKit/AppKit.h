@@ -97,7 +97,8 @@ extern "C" NSNotificationName NSApplicationDidChangeScreenParametersNotification
 @property(class, strong, readonly) NSColor* controlBackgroundColor;
 @property(class, strong, readonly) NSColor* separatorColor API_AVAILABLE(macos(10.14));
 - (NSColor*)colorWithAlphaComponent:(CGFloat)alpha;
-@property(readonly) CGColorRef CGColor;
+// The colour's own CGColor, which lives as long as the colour does.
+@property(readonly) CGColorRef CGColor NS_RETURNS_INNER_POINTER API_AVAILABLE(macos(10.8));
 @end
 
 typedef NSString* NSFontTextStyle;
@@ -174,9 +175,13 @@ typedef enum NSUserInterfaceLayoutOrientation : NSInteger {
 @property(getter=isActive) BOOL active;
 @end
 
+// A constraint made and dropped does nothing: the SDK asks for the result to
+// be used.
+API_AVAILABLE(macos(10.11))
 @interface NSLayoutAnchor<AnchorType> : NSObject <NSCopying>
-- (NSLayoutConstraint*)constraintEqualToAnchor:(NSLayoutAnchor<AnchorType>*)anchor;
-- (NSLayoutConstraint*)constraintEqualToAnchor:(NSLayoutAnchor<AnchorType>*)anchor constant:(CGFloat)c;
+- (NSLayoutConstraint*)constraintEqualToAnchor:(NSLayoutAnchor<AnchorType>*)anchor __attribute__((warn_unused_result));
+- (NSLayoutConstraint*)constraintEqualToAnchor:(NSLayoutAnchor<AnchorType>*)anchor
+                                      constant:(CGFloat)c __attribute__((warn_unused_result));
 @end
 
 @class NSLayoutXAxisAnchor, NSLayoutYAxisAnchor, NSLayoutDimension;
@@ -188,7 +193,7 @@ typedef enum NSUserInterfaceLayoutOrientation : NSInteger {
 @end
 
 @interface NSLayoutDimension : NSLayoutAnchor <NSLayoutDimension*>
-- (NSLayoutConstraint*)constraintEqualToConstant:(CGFloat)c;
+- (NSLayoutConstraint*)constraintEqualToConstant:(CGFloat)c __attribute__((warn_unused_result));
 @end
 
 // ---------------------------------------------------------------------------
@@ -259,7 +264,7 @@ static const NSControlStateValue NSControlStateValueOn = 1;
 @interface NSControl : NSView
 @property(nullable, weak) id target;
 @property(nullable) SEL action;
-@property(nullable, strong) NSFont* font;
+@property(nullable, copy) NSFont* font;
 @end
 
 @interface NSButton : NSControl

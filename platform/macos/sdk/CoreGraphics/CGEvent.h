@@ -47,7 +47,6 @@ int64_t CGEventGetIntegerValueField(CGEventRef _Nullable event, CGEventField fie
 void CGEventSetIntegerValueField(CGEventRef _Nullable event, CGEventField field, int64_t value);
 CGEventRef _Nullable CGEventCreateCopy(CGEventRef _Nullable event);
 void CGEventPost(CGEventTapLocation tap, CGEventRef _Nullable event);
-void CGEventTapPostEvent(CGEventTapProxy _Nullable proxy, CGEventRef _Nullable event) API_AVAILABLE(macos(10.4));
 }
 
 #pragma clang assume_nonnull end

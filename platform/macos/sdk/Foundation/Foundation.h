@@ -8,6 +8,12 @@
 #include <dispatch/dispatch.h>
 #include <objc/NSObject.h>
 
+// NSObjCRuntime.h's attribute macros: a pointer into the receiver's own
+// storage, and an API that app extensions may not call (enforced when the
+// extension is compiled with -fapplication-extension).
+#define NS_RETURNS_INNER_POINTER __attribute__((objc_returns_inner_pointer))
+#define NS_EXTENSION_UNAVAILABLE_MAC(_msg) __attribute__((availability(macos_app_extension, unavailable, message = _msg)))
+
 NS_ASSUME_NONNULL_BEGIN
 
 typedef long NSInteger;

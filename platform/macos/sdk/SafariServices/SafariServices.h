@@ -20,7 +20,8 @@ extern "C" NSString* const SFExtensionMessageKey;  // macOS 11
 
 @interface SFSafariApplication : NSObject
 + (void)showPreferencesForExtensionWithIdentifier:(NSString*)identifier
-                                completionHandler:(void (^_Nullable)(NSError* _Nullable error))completionHandler;
+                                completionHandler:(void (^_Nullable)(NSError* _Nullable error))completionHandler
+    NS_EXTENSION_UNAVAILABLE_MAC("Not available to extensions");
 @end
 
 NS_ASSUME_NONNULL_END
