@@ -1,5 +1,6 @@
 #include "app/shell/settings_view.hpp"
 #include "app/core/identity.hpp"
+#include "app/core/version.hpp"
 
 #include <utility>
 
@@ -133,8 +134,9 @@ ViewNode SettingsView::header() const {
     }
     ViewNode title = localized("Safari Floatmere", TextStyle::title2);
     title.bold = true;
-    children.push_back(
-        column(2, {std::move(title), secondary(localized("Automatic Picture in Picture, placed anywhere."))}));
+    // The version, for bug reports.
+    children.push_back(column(2, {std::move(title), secondary(localized("Automatic Picture in Picture, placed anywhere.")),
+                                  secondary(verbatim(std::string("Version ") + Version::number(), TextStyle::caption))}));
     return row(12, std::move(children));
 }
 

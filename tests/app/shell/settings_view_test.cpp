@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/version.hpp"
 #include "tests/app/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
@@ -144,15 +145,16 @@ TEST_F(SettingsViewTest, BannerIsPresentExactlyWhileThePermissionIsMissing) {
     }
 }
 
-TEST_F(SettingsViewTest, OnlyTheSwitchLabelsAreShownVerbatim) {
+TEST_F(SettingsViewTest, OnlyTheSwitchLabelsAndTheVersionAreShownVerbatim) {
     // Every other text and every button title is a localisation key.
     settings->setAccessibilityOK(false);
+    const std::string version = std::string("Version ") + Version::number();
     std::size_t verbatim = 0;
     std::function<void(const ViewNode&, bool)> walk = [&](const ViewNode& n, bool inSwitch) {
         inSwitch = inSwitch || n.kind == Kind::toggle;
         if (n.kind == Kind::text || n.kind == Kind::button) {
-            EXPECT_EQ(n.localized, !inSwitch) << n.text;
-            if (!n.localized) ++verbatim;
+            EXPECT_EQ(n.localized, !inSwitch && n.text != version) << n.text;
+            if (!n.localized && inSwitch) ++verbatim;
         }
         for (const auto& c : n.children) walk(c, inSwitch);
     };
@@ -302,6 +304,8 @@ TEST_F(SettingsViewTest, HeaderWithoutAnIconShowsItsTextsAlone) {
     EXPECT_EQ(find(header, [](const ViewNode& v) { return v.kind == Kind::image; }), nullptr);
     EXPECT_FALSE(texts(header).empty());
     EXPECT_EQ(texts(header), texts(withIcon));
+    // The version users quote in a bug report.
+    EXPECT_EQ(texts(header).back(), std::string("Version ") + Version::number());
     // With an icon, the icon leads.
     ASSERT_FALSE(withIcon.children.empty());
     EXPECT_EQ(withIcon.children[0].kind, Kind::image);
