@@ -9,6 +9,37 @@ namespace {
 
 constexpr const char* kDidShowWelcome = "didShowWelcome";
 
+// Its buttons in order: this setup (the default), every setup, cancel.
+const Question kForgetQuestion{"Forget places and sizes?",
+                               "New PiP windows open where and as big as macOS makes them until you place or size one "
+                               "again. Windows open now stay where "
+                               "they are.",
+                               {"Forget for This Display Setup", "Forget for All Display Setups", "Cancel"}};
+
+// What the log says was forgotten.
+std::string forgottenText(Placement::Scope scope, const Placement::Forgotten& f) {
+    std::vector<std::string> parts;
+    auto setups = [](std::size_t n, const char* what) {
+        return std::string(what) + " of " + std::to_string(n) + (n == 1 ? " display setup" : " display setups");
+    };
+    std::string text;
+    if (scope == Placement::Scope::thisSetup) {
+        text = "forgot places and sizes of display setup " + (f.setup.empty() ? std::string("(none)") : f.setup);
+        if (f.setupCenters) parts.emplace_back("place");
+        if (f.setupSizes) parts.emplace_back("size");
+    } else {
+        text = "forgot all places and sizes";
+        if (f.lastCenter) parts.emplace_back("last place");
+        if (f.lastSize) parts.emplace_back("last size");
+        if (f.setupCenters) parts.push_back(setups(f.setupCenters, "places"));
+        if (f.setupSizes) parts.push_back(setups(f.setupSizes, "sizes"));
+    }
+    text += ": ";
+    if (parts.empty()) return text + "nothing was kept";
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
+    return text;
+}
+
 }  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::make(const Platform& platform, std::shared_ptr<Settings> settings,
@@ -100,9 +131,10 @@ void AppDelegate::showSettings() {
 
     Application& application = platform_.application;
     if (!settingsWindow_) {
-        auto view = std::make_shared<SettingsView>(
-            settings_, application.applicationIconName(),
-            SettingsView::Services{platform_.workspace, platform_.safariExtensions, application, log_});
+        auto view =
+            std::make_shared<SettingsView>(settings_, application.applicationIconName(),
+                                           SettingsView::Services{platform_.workspace, platform_.safariExtensions,
+                                                                  application, log_, [this] { askToForget(); }});
         settingsWindow_ = application.windowWithContent(std::move(view));
         settingsWindow_->setTitle(Identity::kSettingsWindowTitle);
         settingsWindow_->setStyleMask(StyleMask::titled | StyleMask::closable);
@@ -112,6 +144,15 @@ void AppDelegate::showSettings() {
     }
     application.activateIgnoringOtherApps();
     settingsWindow_->makeKeyAndOrderFront();
+}
+
+void AppDelegate::askToForget() {
+    settingsWindow_->ask(kForgetQuestion, [weak = weak_from_this()](std::size_t button) {
+        const auto self = weak.lock();
+        if (!self || button > 1) return;
+        const auto scope = button == 0 ? Placement::Scope::thisSetup : Placement::Scope::anySetup;
+        self->log_.write(forgottenText(scope, self->placement_.forget(scope)));
+    });
 }
 
 }  // namespace floatmere

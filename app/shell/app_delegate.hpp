@@ -52,6 +52,9 @@ private:
     // Starts free dragging, the agent's windows, the opening watcher and the
     // relocator; false when the event tap cannot be made.
     bool startWorking();
+    // Asks on the settings window whether to forget the places and sizes of
+    // this display setup or of all, and does as answered.
+    void askToForget();
 
     // Copied: the objects below keep references to it.
     const Platform platform_;

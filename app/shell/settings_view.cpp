@@ -135,8 +135,9 @@ ViewNode SettingsView::header() const {
     ViewNode title = localized("Safari Floatmere", TextStyle::title2);
     title.bold = true;
     // The version, for bug reports.
-    children.push_back(column(2, {std::move(title), secondary(localized("Automatic Picture in Picture, placed anywhere.")),
-                                  secondary(verbatim(std::string("Version ") + Version::number(), TextStyle::caption))}));
+    children.push_back(
+        column(2, {std::move(title), secondary(localized("Automatic Picture in Picture, placed anywhere.")),
+                   secondary(verbatim(std::string("Version ") + Version::number(), TextStyle::caption))}));
     return row(12, std::move(children));
 }
 
@@ -196,7 +197,9 @@ ViewNode SettingsView::footer() const {
     Log& log = services_.log;
     Application& application = services_.application;
     return fullWidth(
-        row(std::nullopt, {button("Show Log", [&workspace, &log] { workspace.openFile(log.url()); }), flexibleSpace(),
+        row(std::nullopt, {button("Show Log", [&workspace, &log] { workspace.openFile(log.url()); }),
+                           // Asks first: the answer decides what is forgotten.
+                           button("Forget Places and Sizes…", services_.forgetPlacesAndSizes), flexibleSpace(),
                            button("Quit Safari Floatmere", [&application] { application.terminate(); })}));
 }
 

@@ -2,6 +2,7 @@
 // The settings window's content. It keeps no state: every drawing is worked
 // out afresh from the settings model and the application's icon, and only its
 // six switches write to the model.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,13 +20,14 @@ inline constexpr const char* kAccessibilitySettingsURL =
 
 class SettingsView final : public HostedView {
 public:
-    // What the buttons reach: the workspace, Safari, the application object
-    // and the log's location.
+    // What the buttons reach: the workspace, Safari, the application object,
+    // the log's location, and who asks whether to forget places and sizes.
     struct Services {
         Workspace& workspace;
         SafariExtensions& safariExtensions;
         Application& application;
         Log& log;
+        std::function<void()> forgetPlacesAndSizes;
     };
 
     SettingsView(std::shared_ptr<Settings> s, std::optional<std::string> iconName, Services services);

@@ -117,8 +117,10 @@ protected:
     Log log{platform.clock, platform.environment};
     std::shared_ptr<SettingsView> view = std::make_shared<SettingsView>(
         settings, std::optional<std::string>("AppIcon"),
-        SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log});
+        SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log,
+                               [this] { ++forgetQuestions; }});
     Subscription subscription;
+    int forgetQuestions = 0;
     int notices = 0;
     int changes = 0;
 };
@@ -128,10 +130,10 @@ TEST_F(SettingsViewTest, SectionsAndControlsKeepTheirOrder) {
     const ViewNode top = draw();
     EXPECT_EQ(sections(top),
               (std::vector<std::string>{"header", "permission banner", "extension card", "options card", "footer"}));
-    EXPECT_EQ(controls(top),
-              (std::vector<std::string>{"Open Settings\u2026", "Safari Settings\u2026", "freeDragging",
-                                        "rememberPosition", "rememberSize", "softOpening", "showMenuBarIcon",
-                                        "openAtLogin", "Show Log", "Quit Safari Floatmere"}));
+    EXPECT_EQ(controls(top), (std::vector<std::string>{"Open Settings\u2026", "Safari Settings\u2026", "freeDragging",
+                                                       "rememberPosition", "rememberSize", "softOpening",
+                                                       "showMenuBarIcon", "openAtLogin", "Show Log",
+                                                       "Forget Places and Sizes\u2026", "Quit Safari Floatmere"}));
 }
 
 TEST_F(SettingsViewTest, BannerIsPresentExactlyWhileThePermissionIsMissing) {
@@ -278,6 +280,10 @@ TEST_F(SettingsViewTest, ButtonsActWithoutChangingTheSettings) {
     desktop.clock.advance(1);
     EXPECT_FALSE(settings->extensionEnabled());
 
+    // Only asks: what is forgotten depends on the answer.
+    button(top, "Forget Places and Sizes\u2026").onPress();
+    EXPECT_EQ(forgetQuestions, 1);
+
     button(top, "Quit Safari Floatmere").onPress();
     EXPECT_EQ(desktop.application.terminationRequests(), 1);
 
@@ -298,7 +304,7 @@ TEST_F(SettingsViewTest, FailedOpeningChangesNothing) {
 
 TEST_F(SettingsViewTest, HeaderWithoutAnIconShowsItsTextsAlone) {
     SettingsView plain(settings, std::nullopt,
-                       {platform.workspace, platform.safariExtensions, platform.application, log});
+                       {platform.workspace, platform.safariExtensions, platform.application, log, [] {}});
     const ViewNode header = plain.body().children.at(0);
     const ViewNode withIcon = draw().children.at(0);
     EXPECT_EQ(find(header, [](const ViewNode& v) { return v.kind == Kind::image; }), nullptr);
