@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/log.hpp"
 #include "app/core/options.hpp"
 #include "app/core/platform.hpp"
 #include "app/core/subscription.hpp"
@@ -29,12 +30,20 @@ public:
     Settings& operator=(const Settings&) = delete;
 
     bool value(Option option) const { return options_[static_cast<std::size_t>(option)]; }
+    // The login item's status as last read: openAtLogin is true exactly
+    // while it is enabled.
+    LoginItemStatus loginItemStatus() const { return loginItemStatus_; }
     bool accessibilityOK() const { return accessibilityOK_; }
     bool extensionEnabled() const { return extensionEnabled_; }
 
     // No write is skipped for an unchanged value: each one is announced,
     // persisted (under its key, or as the login item) and reported again.
+    // The login item is read back afterwards, so that openAtLogin tells what
+    // the system did; a refusal is logged.
     void set(Option option, bool value);
+    // Reads the login item's status again: the user may have approved or
+    // removed it in System Settings meanwhile. Announced like a status flag.
+    void refreshLoginItem();
     void setAccessibilityOK(bool value);
     void setExtensionEnabled(bool value);
 
@@ -52,12 +61,15 @@ public:
 private:
     void publishWillChange();
     void runOnChange();
+    void readLoginItem();
 
     PreferencesDomain& defaults_;
     LoginItem& loginItem_;
     SafariExtensions& safariExtensions_;
     Clock& clock_;
+    Log log_;
 
+    LoginItemStatus loginItemStatus_ = LoginItemStatus::notRegistered;
     bool accessibilityOK_;
     bool extensionEnabled_ = false;
     std::array<bool, Options::kCount> options_{};

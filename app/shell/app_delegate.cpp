@@ -90,6 +90,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (auto self = weak.lock()) {
             self->settings_->refreshExtensionState();
             self->settings_->setAccessibilityOK(self->permission_.granted());
+            // Back from Login Items, the item may have been approved or removed.
+            self->settings_->refreshLoginItem();
         }
     }));
 
@@ -124,9 +126,10 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 }
 
 void AppDelegate::showSettings() {
-    // Fresh status flags before the window is shown; the extension's state
-    // arrives later and redraws the card.
+    // Fresh status flags and login item before the window is shown; the
+    // extension's state arrives later and redraws the card.
     settings_->setAccessibilityOK(permission_.granted());
+    settings_->refreshLoginItem();
     settings_->refreshExtensionState();
 
     Application& application = platform_.application;

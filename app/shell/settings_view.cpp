@@ -183,11 +183,23 @@ ViewNode SettingsView::option(const Options::Row& row) const {
     return fullWidth(std::move(toggle));
 }
 
+// While macOS waits for the user to approve the login item, its switch is
+// off and says why, with the way to approve it.
+ViewNode SettingsView::loginItemApproval() const {
+    Workspace& workspace = services_.workspace;
+    return fullWidth(
+        row(std::nullopt,
+            {wrapping(secondary(localized("Waiting for your approval in Login Items.", TextStyle::caption))),
+             flexibleSpace(), button("Login Items…", [&workspace] { workspace.openURL(kLoginItemsSettingsURL); })}));
+}
+
 ViewNode SettingsView::optionsCard() const {
     ViewNode options = column(12, {});
     for (const auto& row : Options::all()) {
         if (!options.children.empty()) options.children.push_back(divider());
         options.children.push_back(option(row));
+        if (row.option == Option::openAtLogin && s_->loginItemStatus() == LoginItemStatus::requiresApproval)
+            options.children.push_back(loginItemApproval());
     }
     return card(std::move(options));
 }

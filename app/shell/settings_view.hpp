@@ -17,6 +17,8 @@ namespace floatmere {
 
 inline constexpr const char* kAccessibilitySettingsURL =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+inline constexpr const char* kLoginItemsSettingsURL =
+    "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
 
 class SettingsView final : public HostedView {
 public:
@@ -42,6 +44,7 @@ private:
     ViewNode optionsCard() const;
     ViewNode footer() const;
     ViewNode option(const Options::Row& row) const;
+    ViewNode loginItemApproval() const;
 
     std::shared_ptr<Settings> s_;
     std::optional<std::string> iconName_;

@@ -330,3 +330,20 @@ TEST_F(SettingsViewTest, RedrawNoticeIsTheModelsChangeNotice) {
 }
 
 }  // namespace
+
+TEST_F(SettingsViewTest, ALoginItemAwaitingApprovalShowsTheWayToApproveIt) {
+    EXPECT_FALSE(hasButton(draw(), "Login Items\u2026"));
+    desktop.loginItem.setStatus(LoginItemStatus::requiresApproval);
+    settings->refreshLoginItem();
+    const ViewNode top = draw();
+    EXPECT_FALSE(toggle(top, "openAtLogin").isOn);
+    const auto shown = texts(top);
+    const auto at = std::find(shown.begin(), shown.end(), "Waiting for your approval in Login Items.");
+    ASSERT_NE(at, shown.end());
+    // Right below the switch it concerns.
+    EXPECT_EQ(*(at - 1), "Start Safari Floatmere automatically when you log in.");
+    button(top, "Login Items\u2026").onPress();
+    EXPECT_EQ(desktop.workspace.opened(),
+              (std::vector<std::string>{"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"}));
+    EXPECT_EQ(desktop.loginItem.registrations, 0);
+}
