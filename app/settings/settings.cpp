@@ -78,6 +78,12 @@ void Settings::setExtensionEnabled(bool value) {
     extensionEnabled_ = value;
 }
 
+void Settings::setPermissionTrouble(PermissionTrouble trouble) {
+    if (trouble == permissionTrouble_) return;
+    publishWillChange();
+    permissionTrouble_ = trouble;
+}
+
 void Settings::refreshExtensionState() {
     // The query keeps the model alive until its answer has been applied.
     safariExtensions_.getState(

@@ -16,6 +16,12 @@
 
 namespace floatmere {
 
+// Why the Accessibility permission does not work, when the application can
+// tell: still missing some seconds after the user was sent to grant it (an
+// entry of an earlier copy, say, switched on in vain), or granted while the
+// event tap cannot be made.
+enum class PermissionTrouble { none, notTaken, noEventTap };
+
 class Settings : public std::enable_shared_from_this<Settings> {
     struct Passkey {};
 
@@ -35,6 +41,7 @@ public:
     LoginItemStatus loginItemStatus() const { return loginItemStatus_; }
     bool accessibilityOK() const { return accessibilityOK_; }
     bool extensionEnabled() const { return extensionEnabled_; }
+    PermissionTrouble permissionTrouble() const { return permissionTrouble_; }
 
     // No write is skipped for an unchanged value: each one is announced,
     // persisted (under its key, or as the login item) and reported again.
@@ -46,6 +53,9 @@ public:
     void refreshLoginItem();
     void setAccessibilityOK(bool value);
     void setExtensionEnabled(bool value);
+    // A status flag too; set only when it changes, so that the poll that
+    // keeps finding the same trouble does not redraw the window each time.
+    void setPermissionTrouble(PermissionTrouble trouble);
 
     // Run after an option has been stored and persisted; one slot.
     std::function<void()> onChange;
@@ -72,6 +82,7 @@ private:
     LoginItemStatus loginItemStatus_ = LoginItemStatus::notRegistered;
     bool accessibilityOK_;
     bool extensionEnabled_ = false;
+    PermissionTrouble permissionTrouble_ = PermissionTrouble::none;
     std::array<bool, Options::kCount> options_{};
 
     std::map<int, std::function<void()>> observers_;

@@ -8,6 +8,10 @@ namespace floatmere {
 namespace {
 
 constexpr const char* kDidShowWelcome = "didShowWelcome";
+// Switching Floatmere on in the list takes effect at once, and the poll sees
+// it within 2 s: still missing this long after the user was sent there, it
+// did not take.
+constexpr double kNotTakenAfter = 10.0;
 
 // Its buttons in order: this setup (the default), every setup, cancel.
 const Question kForgetQuestion{"Forget places and sizes?",
@@ -101,6 +105,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The tap cannot exist without the permission: no attempt until then.
     permissionWait_ = permission_.whenGranted([this] {
         if (!startWorking()) return false;
+        settings_->setPermissionTrouble(PermissionTrouble::none);
         settings_->setAccessibilityOK(true);
         apply();
         return true;
@@ -108,7 +113,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 bool AppDelegate::startWorking() {
-    if (!controller_.start()) return false;
+    // Asked only with the permission there: a tap refused then is the
+    // permission not working.
+    if (!controller_.start()) {
+        settings_->setPermissionTrouble(PermissionTrouble::noEventTap);
+        return false;
+    }
     windows_.start();
     watcher_->start();
     relocator_->canAct();
@@ -134,10 +144,10 @@ void AppDelegate::showSettings() {
 
     Application& application = platform_.application;
     if (!settingsWindow_) {
-        auto view =
-            std::make_shared<SettingsView>(settings_, application.applicationIconName(),
-                                           SettingsView::Services{platform_.workspace, platform_.safariExtensions,
-                                                                  application, log_, [this] { askToForget(); }});
+        auto view = std::make_shared<SettingsView>(
+            settings_, application.applicationIconName(),
+            SettingsView::Services{platform_.workspace, platform_.safariExtensions, application, log_,
+                                   [this] { askToForget(); }, [this] { sentToAccessibilitySettings(); }});
         settingsWindow_ = application.windowWithContent(std::move(view));
         settingsWindow_->setTitle(Identity::kSettingsWindowTitle);
         settingsWindow_->setStyleMask(StyleMask::titled | StyleMask::closable);
@@ -147,6 +157,17 @@ void AppDelegate::showSettings() {
     }
     application.activateIgnoringOtherApps();
     settingsWindow_->makeKeyAndOrderFront();
+}
+
+void AppDelegate::sentToAccessibilitySettings() {
+    // Only the latest visit counts: the user may go there again meanwhile.
+    const std::uint64_t visit = ++visitsToAccessibilitySettings_;
+    platform_.clock.after(kNotTakenAfter, [weak = weak_from_this(), visit] {
+        const auto self = weak.lock();
+        if (!self || visit != self->visitsToAccessibilitySettings_ || self->permission_.granted()) return;
+        self->settings_->setAccessibilityOK(false);
+        self->settings_->setPermissionTrouble(PermissionTrouble::notTaken);
+    });
 }
 
 void AppDelegate::askToForget() {

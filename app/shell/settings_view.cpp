@@ -11,6 +11,14 @@ namespace {
 constexpr double kWidth = 480;
 constexpr double kMargin = 20;
 
+// The remedy when an entry in the Accessibility list does not match the
+// copy of Floatmere that runs.
+constexpr const char* kRemedy =
+    "Remove Safari Floatmere from the list with “–” and add it again with “+”, or quit and reopen it.";
+constexpr const char* kStillNotAllowed =
+    "Still not allowed? Remove Safari Floatmere from the list with “–” and add it again with “+”, or quit and "
+    "reopen it.";
+
 ViewNode stack(ViewNode::Kind kind, std::optional<double> spacing, std::vector<ViewNode> children) {
     ViewNode node;
     node.kind = kind;
@@ -114,8 +122,9 @@ ViewNode SettingsView::body() {
     top.padding = kMargin;
     top.fixedWidth = kWidth;
     top.children.push_back(header());
-    // Absent altogether once the permission is there: no gap is left.
-    if (!s_->accessibilityOK()) top.children.push_back(permissionBanner());
+    // Absent altogether once the permission is there and works: no gap is left.
+    if (!s_->accessibilityOK() || s_->permissionTrouble() == PermissionTrouble::noEventTap)
+        top.children.push_back(permissionBanner());
     top.children.push_back(extensionCard());
     top.children.push_back(optionsCard());
     top.children.push_back(footer());
@@ -143,12 +152,25 @@ ViewNode SettingsView::header() const {
 
 ViewNode SettingsView::permissionBanner() const {
     Workspace& workspace = services_.workspace;
+    const auto& sent = services_.sentToAccessibilitySettings;
+    // What is wrong, and when the permission does not take, the remedy.
+    const PermissionTrouble trouble = s_->permissionTrouble();
+    ViewNode message =
+        wrapping(localized(s_->accessibilityOK() ? "Accessibility is allowed, but macOS does not let Safari Floatmere "
+                                                   "watch the mouse."
+                                                 : "Allow Accessibility so Safari Floatmere can move the PiP window."));
+    if (s_->accessibilityOK() || trouble == PermissionTrouble::notTaken)
+        message = fullWidth(column(
+            2, {std::move(message), wrapping(secondary(localized(s_->accessibilityOK() ? kRemedy : kStillNotAllowed,
+                                                                 TextStyle::caption)))}));
     ViewNode banner =
-        row(std::nullopt,
-            {symbol("exclamationmark.triangle.fill", ColorName::systemOrange, TextStyle::body),
-             wrapping(localized("Allow Accessibility so Safari Floatmere can move the PiP window.")), flexibleSpace(),
-             // The result is not looked at: a failure changes nothing.
-             button("Open Settings…", [&workspace] { workspace.openURL(kAccessibilitySettingsURL); })});
+        row(std::nullopt, {symbol("exclamationmark.triangle.fill", ColorName::systemOrange, TextStyle::body),
+                           std::move(message), flexibleSpace(),
+                           // The result is not looked at: a failure changes nothing.
+                           button("Open Settings…", [&workspace, &sent] {
+                               workspace.openURL(kAccessibilitySettingsURL);
+                               if (sent) sent();
+                           })});
     banner.padding = 10;
     banner.background = Background{8, true, ColorName::systemOrange, 0.12, std::nullopt, 0};
     return fullWidth(std::move(banner));

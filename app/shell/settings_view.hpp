@@ -23,13 +23,16 @@ inline constexpr const char* kLoginItemsSettingsURL =
 class SettingsView final : public HostedView {
 public:
     // What the buttons reach: the workspace, Safari, the application object,
-    // the log's location, and who asks whether to forget places and sizes.
+    // the log's location, who asks whether to forget places and sizes, and
+    // who watches whether the permission takes.
     struct Services {
         Workspace& workspace;
         SafariExtensions& safariExtensions;
         Application& application;
         Log& log;
         std::function<void()> forgetPlacesAndSizes;
+        // Told each time the user is sent to the Accessibility settings.
+        std::function<void()> sentToAccessibilitySettings;
     };
 
     SettingsView(std::shared_ptr<Settings> s, std::optional<std::string> iconName, Services services);

@@ -118,9 +118,10 @@ protected:
     std::shared_ptr<SettingsView> view = std::make_shared<SettingsView>(
         settings, std::optional<std::string>("AppIcon"),
         SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log,
-                               [this] { ++forgetQuestions; }});
+                               [this] { ++forgetQuestions; }, [this] { ++visitsToAccessibility; }});
     Subscription subscription;
     int forgetQuestions = 0;
+    int visitsToAccessibility = 0;
     int notices = 0;
     int changes = 0;
 };
@@ -304,7 +305,7 @@ TEST_F(SettingsViewTest, FailedOpeningChangesNothing) {
 
 TEST_F(SettingsViewTest, HeaderWithoutAnIconShowsItsTextsAlone) {
     SettingsView plain(settings, std::nullopt,
-                       {platform.workspace, platform.safariExtensions, platform.application, log, [] {}});
+                       {platform.workspace, platform.safariExtensions, platform.application, log, [] {}, [] {}});
     const ViewNode header = plain.body().children.at(0);
     const ViewNode withIcon = draw().children.at(0);
     EXPECT_EQ(find(header, [](const ViewNode& v) { return v.kind == Kind::image; }), nullptr);
@@ -346,4 +347,44 @@ TEST_F(SettingsViewTest, ALoginItemAwaitingApprovalShowsTheWayToApproveIt) {
     EXPECT_EQ(desktop.workspace.opened(),
               (std::vector<std::string>{"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"}));
     EXPECT_EQ(desktop.loginItem.registrations, 0);
+}
+
+TEST_F(SettingsViewTest, TheBannerSaysWhenThePermissionDoesNotTakeAndWhatToDo) {
+    const std::string allow = "Allow Accessibility so Safari Floatmere can move the PiP window.";
+    const std::string noTap = "Accessibility is allowed, but macOS does not let Safari Floatmere watch the mouse.";
+    const std::string stillNot =
+        "Still not allowed? Remove Safari Floatmere from the list with \u201c\u2013\u201d and add it again with "
+        "\u201c+\u201d, or quit and reopen it.";
+    const std::string remedy =
+        "Remove Safari Floatmere from the list with \u201c\u2013\u201d and add it again with \u201c+\u201d, or quit "
+        "and reopen it.";
+    const struct {
+        bool accessibilityOK;
+        PermissionTrouble trouble;
+        std::vector<std::string> banner;  // empty: no banner
+    } cases[] = {
+        {false, PermissionTrouble::none, {allow, "Open Settings\u2026"}},
+        {false, PermissionTrouble::notTaken, {allow, stillNot, "Open Settings\u2026"}},
+        {true, PermissionTrouble::noEventTap, {noTap, remedy, "Open Settings\u2026"}},
+        {true, PermissionTrouble::none, {}},
+        // Granted since: nothing to say any more.
+        {true, PermissionTrouble::notTaken, {}},
+        // Withdrawn since the tap failed: asked for again, plainly.
+        {false, PermissionTrouble::noEventTap, {allow, "Open Settings\u2026"}},
+    };
+    for (const auto& c : cases) {
+        settings->setAccessibilityOK(c.accessibilityOK);
+        settings->setPermissionTrouble(c.trouble);
+        const ViewNode top = draw();
+        auto shown = sections(top);
+        const bool hasBanner = std::find(shown.begin(), shown.end(), "permission banner") != shown.end();
+        ASSERT_EQ(hasBanner, !c.banner.empty()) << static_cast<int>(c.trouble) << " " << c.accessibilityOK;
+        if (hasBanner) {
+            EXPECT_EQ(texts(top.children.at(1)), c.banner) << static_cast<int>(c.trouble);
+        }
+    }
+    // The press that sends the user there is told, so that whether it took
+    // can be seen later.
+    button(draw(), "Open Settings\u2026").onPress();
+    EXPECT_EQ(visitsToAccessibility, 1);
 }
