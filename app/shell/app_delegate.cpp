@@ -14,11 +14,11 @@ constexpr const char* kDidShowWelcome = "didShowWelcome";
 constexpr double kNotTakenAfter = 10.0;
 
 // Its buttons in order: this setup (the default), every setup, cancel.
-const Question kForgetQuestion{"Forget places and sizes?",
-                               "New PiP windows open where and as big as macOS makes them until you place or size one "
-                               "again. Windows open now stay where "
-                               "they are.",
-                               {"Forget for This Display Setup", "Forget for All Display Setups", "Cancel"}};
+const Question kForgetQuestion{
+    "Forget places and sizes?",
+    "New PiP windows open where and as big as macOS makes them until you place or size one again. "
+    "Windows open now stay where they are.",
+    {"Forget for This Display Setup", "Forget for All Display Setups", "Cancel"}};
 
 // What the log says was forgotten.
 std::string forgottenText(Placement::Scope scope, const Placement::Forgotten& f) {

@@ -11,6 +11,9 @@ namespace {
 constexpr double kWidth = 480;
 constexpr double kMargin = 20;
 
+constexpr const char* kAllow = "Allow Accessibility so Safari Floatmere can move the PiP window.";
+constexpr const char* kNoEventTap =
+    "Accessibility is allowed, but macOS does not let Safari Floatmere watch the mouse.";
 // The remedy when an entry in the Accessibility list does not match the
 // copy of Floatmere that runs.
 constexpr const char* kRemedy =
@@ -153,23 +156,21 @@ ViewNode SettingsView::header() const {
 ViewNode SettingsView::permissionBanner() const {
     Workspace& workspace = services_.workspace;
     const auto& sent = services_.sentToAccessibilitySettings;
-    // What is wrong, and when the permission does not take, the remedy.
-    const PermissionTrouble trouble = s_->permissionTrouble();
-    ViewNode message =
-        wrapping(localized(s_->accessibilityOK() ? "Accessibility is allowed, but macOS does not let Safari Floatmere "
-                                                   "watch the mouse."
-                                                 : "Allow Accessibility so Safari Floatmere can move the PiP window."));
-    if (s_->accessibilityOK() || trouble == PermissionTrouble::notTaken)
-        message = fullWidth(column(
-            2, {std::move(message), wrapping(secondary(localized(s_->accessibilityOK() ? kRemedy : kStillNotAllowed,
-                                                                 TextStyle::caption)))}));
+    // Shown with the permission granted only while the event tap cannot be made.
+    const bool granted = s_->accessibilityOK();
+    ViewNode message = wrapping(localized(granted ? kNoEventTap : kAllow));
+    // When the permission does not take, the remedy goes below.
+    if (granted || s_->permissionTrouble() == PermissionTrouble::notTaken)
+        message = fullWidth(
+            column(2, {std::move(message),
+                       wrapping(secondary(localized(granted ? kRemedy : kStillNotAllowed, TextStyle::caption)))}));
     ViewNode banner =
         row(std::nullopt, {symbol("exclamationmark.triangle.fill", ColorName::systemOrange, TextStyle::body),
                            std::move(message), flexibleSpace(),
                            // The result is not looked at: a failure changes nothing.
                            button("Open Settings…", [&workspace, &sent] {
                                workspace.openURL(kAccessibilitySettingsURL);
-                               if (sent) sent();
+                               sent();
                            })});
     banner.padding = 10;
     banner.background = Background{8, true, ColorName::systemOrange, 0.12, std::nullopt, 0};
