@@ -20,17 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/version.hpp"
 #include "host/browser_folders.hpp"
 #include "host/executable_path.hpp"
 #include "host/group_suite.hpp"
 #include "host/host_manifest.hpp"
 #include "host/manifest_install.hpp"
 #include "host/native_host.hpp"
-
-// The build names the version it makes; a build that does not is told apart.
-#ifndef FLOATMERE_VERSION
-#define FLOATMERE_VERSION "(unversioned build)"
-#endif
 
 namespace {
 
@@ -172,7 +168,7 @@ int main(int argc, char** argv) {
         return std::cout.flush() ? 0 : 1;
     }
     if (first == "--version") {
-        std::cout << "floatmere-extension " << FLOATMERE_VERSION << "\n";
+        std::cout << "floatmere-extension " << floatmere::Version::number() << "\n";
         return std::cout.flush() ? 0 : 1;
     }
     if (first == "--manifest") return printManifest(rest, argv0);

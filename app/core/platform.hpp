@@ -7,6 +7,7 @@
 // strings and view descriptions.
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -444,6 +445,15 @@ public:
 
 enum StyleMask : unsigned { titled = 1, closable = 2, miniaturizable = 4, resizable = 8 };
 
+// A question put to the user on a sheet of a window (an alert): what is
+// asked, what it means, and the buttons, the first one the default. Each
+// text is a localisation key, shown as it is without an entry.
+struct Question {
+    std::string message;
+    std::string detail;
+    std::vector<std::string> buttons;
+};
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -453,6 +463,10 @@ public:
     virtual void center() = 0;
     virtual void makeKeyAndOrderFront() = 0;
     virtual bool isVisible() const = 0;
+    // Shows the question on a sheet of the window and returns at once; the
+    // window takes no other input meanwhile. When the user chooses a button,
+    // `answer` runs on the main thread with its index in `buttons`.
+    virtual void ask(const Question& question, std::function<void(std::size_t button)> answer) = 0;
 };
 
 enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };

@@ -61,6 +61,12 @@ std::optional<Size> storedSize(const PlistValue& v) {
     return Size{pair->x, pair->y};
 }
 
+// How many entries a stored dictionary holds; 0 for anything else.
+std::size_t entries(const std::optional<PlistValue>& stored) {
+    const PlistDictionary* d = stored ? stored->dictionaryValue() : nullptr;
+    return d ? d->size() : 0;
+}
+
 // The size a stored dictionary holds for a setup.
 std::optional<Size> storedSize(const std::optional<PlistValue>& dictionary, const std::string& key) {
     const PlistDictionary* d = dictionary ? dictionary->dictionaryValue() : nullptr;
@@ -168,6 +174,50 @@ std::optional<Size> Placement::lastSize() const {
 
 std::optional<Size> Placement::setupSize(const std::string& key) const {
     return storedSize(defaults_.object(kSizesByDisplaySetup), key);
+}
+
+Placement::Forgotten Placement::forget(Scope scope) {
+    Forgotten forgotten;
+    if (scope == Scope::anySetup) {
+        forgotten.lastCenter = defaults_.object(kLastCenter).has_value();
+        forgotten.lastSize = defaults_.object(kLastSize).has_value();
+        forgotten.setupCenters = entries(defaults_.object(kCentersByDisplaySetup));
+        forgotten.setupSizes = entries(defaults_.object(kSizesByDisplaySetup));
+        for (const char* key :
+             {kLastCenter, kLastSize, kCentersByDisplaySetup, kSizesByDisplaySetup, kRecentDisplaySetups})
+            if (defaults_.object(key)) defaults_.removeObject(key);
+        return forgotten;
+    }
+    const auto screens = screens_.screens();
+    if (screens.empty()) return forgotten;
+    forgotten.setup = DisplaySetup::key(screens);
+    // Removes the setup's entry; a dictionary left empty goes altogether, as
+    // if nothing had ever been kept per setup.
+    auto dropFrom = [&](const char* key) {
+        const auto stored = defaults_.object(key);
+        const PlistDictionary* old = stored ? stored->dictionaryValue() : nullptr;
+        if (!old || !old->count(forgotten.setup)) return false;
+        PlistDictionary kept = *old;
+        kept.erase(forgotten.setup);
+        if (kept.empty())
+            defaults_.removeObject(key);
+        else
+            defaults_.setObject(key, kept);
+        return true;
+    };
+    forgotten.setupCenters = dropFrom(kCentersByDisplaySetup) ? 1 : 0;
+    forgotten.setupSizes = dropFrom(kSizesByDisplaySetup) ? 1 : 0;
+    const auto storedOrder = defaults_.object(kRecentDisplaySetups);
+    if (const PlistArray* recent = storedOrder ? storedOrder->arrayValue() : nullptr) {
+        PlistArray kept;
+        for (const auto& name : *recent)
+            if (const std::string* s = name.stringValue(); !s || *s != forgotten.setup) kept.push_back(name);
+        if (kept.empty())
+            defaults_.removeObject(kRecentDisplaySetups);
+        else if (kept.size() != recent->size())
+            defaults_.setObject(kRecentDisplaySetups, kept);
+    }
+    return forgotten;
 }
 
 Placement::Recall Placement::recall(Size own, Scope scope) const {

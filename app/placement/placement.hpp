@@ -3,6 +3,7 @@
 // once they have resized one, its size, on any display setup and on each
 // one; and where a newly opened one goes, at what size. Reads the
 // preferences and the screens afresh on every call and keeps nothing else.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,20 @@ public:
     // The size the user last gave a window from its edge, whether or not
     // sizes are remembered.
     std::optional<Size> lastSize() const;
+
+    // What a forgetting removed.
+    struct Forgotten {
+        std::string setup;  // the display setup's key (thisSetup)
+        bool lastCenter = false;
+        bool lastSize = false;
+        std::size_t setupCenters = 0;  // display setups whose centre went
+        std::size_t setupSizes = 0;    // display setups whose size went
+    };
+    // thisSetup: the current display setup's centre and size, and its name
+    // among the recent setups; what was kept last on any setup stays.
+    // anySetup: everything remembered, of every setup and the last. Windows
+    // are not moved: only later openings find nothing.
+    Forgotten forget(Scope scope);
 
 private:
     std::optional<Point> lastCenter() const;

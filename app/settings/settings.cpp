@@ -12,10 +12,21 @@ Settings::Settings(Passkey, const Platform& platform)
       loginItem_(platform.loginItem),
       safariExtensions_(platform.safariExtensions),
       clock_(platform.clock),
+      log_(platform.clock, platform.environment),
       accessibilityOK_(platform.accessibility.isProcessTrusted()) {
     for (const auto& row : Options::all())
-        options_[static_cast<std::size_t>(row.option)] =
-            row.stored ? Options::stored(defaults_, row.option) : loginItem_.status() == LoginItemStatus::enabled;
+        if (row.stored) options_[static_cast<std::size_t>(row.option)] = Options::stored(defaults_, row.option);
+    readLoginItem();
+}
+
+void Settings::readLoginItem() {
+    loginItemStatus_ = loginItem_.status();
+    options_[static_cast<std::size_t>(Option::openAtLogin)] = loginItemStatus_ == LoginItemStatus::enabled;
+}
+
+void Settings::refreshLoginItem() {
+    publishWillChange();
+    readLoginItem();
 }
 
 Subscription Settings::observeWillChange(std::function<void()> observer) {
@@ -45,13 +56,14 @@ void Settings::set(Option option, bool value) {
     if (row.stored) {
         defaults_.setObject(row.key, PlistValue(value));
     } else {
-        // A refusal (the system may want the user's approval first) keeps the
-        // value as written; the next launch reads the item's real status.
-        std::string ignoredError;
-        if (value)
-            loginItem_.registerItem(ignoredError);
-        else
-            loginItem_.unregisterItem(ignoredError);
+        // The system may refuse, or register the item and wait for the
+        // user's approval: the switch shows what it did, not what was asked.
+        std::string error;
+        if (!(value ? loginItem_.registerItem(error) : loginItem_.unregisterItem(error)))
+            log_.write(std::string("login item could not be ") + (value ? "registered: " : "unregistered: ") + error);
+        readLoginItem();
+        if (value && loginItemStatus_ == LoginItemStatus::requiresApproval)
+            log_.write("login item waits for approval in Login Items");
     }
     runOnChange();
 }
@@ -64,6 +76,12 @@ void Settings::setAccessibilityOK(bool value) {
 void Settings::setExtensionEnabled(bool value) {
     publishWillChange();
     extensionEnabled_ = value;
+}
+
+void Settings::setPermissionTrouble(PermissionTrouble trouble) {
+    if (trouble == permissionTrouble_) return;
+    publishWillChange();
+    permissionTrouble_ = trouble;
 }
 
 void Settings::refreshExtensionState() {

@@ -2,6 +2,7 @@
 // The application delegate: makes and wires the application's objects for
 // the life of the process, starts them once the Accessibility permission is
 // there, and applies the settings whenever one of them changes.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ private:
     // Starts free dragging, the agent's windows, the opening watcher and the
     // relocator; false when the event tap cannot be made.
     bool startWorking();
+    // Asks on the settings window whether to forget the places and sizes of
+    // this display setup or of all, and does as answered.
+    void askToForget();
+    // The user went to the Accessibility settings: if the permission is still
+    // missing a while later, the settings say it did not take.
+    void sentToAccessibilitySettings();
 
     // Copied: the objects below keep references to it.
     const Platform platform_;
@@ -71,6 +78,7 @@ private:
     std::unique_ptr<Window> settingsWindow_;  // from the first showSettings on
     std::vector<Subscription> bag_;           // the activation observer
     Subscription permissionWait_;             // until everything runs
+    std::uint64_t visitsToAccessibilitySettings_ = 0;
 };
 
 }  // namespace floatmere

@@ -1,5 +1,6 @@
 #include "app/shell/settings_view.hpp"
 #include "app/core/identity.hpp"
+#include "app/core/version.hpp"
 
 #include <utility>
 
@@ -9,6 +10,17 @@ namespace {
 
 constexpr double kWidth = 480;
 constexpr double kMargin = 20;
+
+constexpr const char* kAllow = "Allow Accessibility so Safari Floatmere can move the PiP window.";
+constexpr const char* kNoEventTap =
+    "Accessibility is allowed, but macOS does not let Safari Floatmere watch the mouse.";
+// The remedy when an entry in the Accessibility list does not match the
+// copy of Floatmere that runs.
+constexpr const char* kRemedy =
+    "Remove Safari Floatmere from the list with “–” and add it again with “+”, or quit and reopen it.";
+constexpr const char* kStillNotAllowed =
+    "Still not allowed? Remove Safari Floatmere from the list with “–” and add it again with “+”, or quit and "
+    "reopen it.";
 
 ViewNode stack(ViewNode::Kind kind, std::optional<double> spacing, std::vector<ViewNode> children) {
     ViewNode node;
@@ -113,8 +125,9 @@ ViewNode SettingsView::body() {
     top.padding = kMargin;
     top.fixedWidth = kWidth;
     top.children.push_back(header());
-    // Absent altogether once the permission is there: no gap is left.
-    if (!s_->accessibilityOK()) top.children.push_back(permissionBanner());
+    // Absent altogether once the permission is there and works: no gap is left.
+    if (!s_->accessibilityOK() || s_->permissionTrouble() == PermissionTrouble::noEventTap)
+        top.children.push_back(permissionBanner());
     top.children.push_back(extensionCard());
     top.children.push_back(optionsCard());
     top.children.push_back(footer());
@@ -133,19 +146,32 @@ ViewNode SettingsView::header() const {
     }
     ViewNode title = localized("Safari Floatmere", TextStyle::title2);
     title.bold = true;
+    // The version, for bug reports.
     children.push_back(
-        column(2, {std::move(title), secondary(localized("Automatic Picture in Picture, placed anywhere."))}));
+        column(2, {std::move(title), secondary(localized("Automatic Picture in Picture, placed anywhere.")),
+                   secondary(verbatim(std::string("Version ") + Version::number(), TextStyle::caption))}));
     return row(12, std::move(children));
 }
 
 ViewNode SettingsView::permissionBanner() const {
     Workspace& workspace = services_.workspace;
+    const auto& sent = services_.sentToAccessibilitySettings;
+    // Shown with the permission granted only while the event tap cannot be made.
+    const bool granted = s_->accessibilityOK();
+    ViewNode message = wrapping(localized(granted ? kNoEventTap : kAllow));
+    // When the permission does not take, the remedy goes below.
+    if (granted || s_->permissionTrouble() == PermissionTrouble::notTaken)
+        message = fullWidth(
+            column(2, {std::move(message),
+                       wrapping(secondary(localized(granted ? kRemedy : kStillNotAllowed, TextStyle::caption)))}));
     ViewNode banner =
-        row(std::nullopt,
-            {symbol("exclamationmark.triangle.fill", ColorName::systemOrange, TextStyle::body),
-             wrapping(localized("Allow Accessibility so Safari Floatmere can move the PiP window.")), flexibleSpace(),
-             // The result is not looked at: a failure changes nothing.
-             button("Open Settings…", [&workspace] { workspace.openURL(kAccessibilitySettingsURL); })});
+        row(std::nullopt, {symbol("exclamationmark.triangle.fill", ColorName::systemOrange, TextStyle::body),
+                           std::move(message), flexibleSpace(),
+                           // The result is not looked at: a failure changes nothing.
+                           button("Open Settings…", [&workspace, &sent] {
+                               workspace.openURL(kAccessibilitySettingsURL);
+                               sent();
+                           })});
     banner.padding = 10;
     banner.background = Background{8, true, ColorName::systemOrange, 0.12, std::nullopt, 0};
     return fullWidth(std::move(banner));
@@ -180,11 +206,23 @@ ViewNode SettingsView::option(const Options::Row& row) const {
     return fullWidth(std::move(toggle));
 }
 
+// While macOS waits for the user to approve the login item, its switch is
+// off and says why, with the way to approve it.
+ViewNode SettingsView::loginItemApproval() const {
+    Workspace& workspace = services_.workspace;
+    return fullWidth(
+        row(std::nullopt,
+            {wrapping(secondary(localized("Waiting for your approval in Login Items.", TextStyle::caption))),
+             flexibleSpace(), button("Login Items…", [&workspace] { workspace.openURL(kLoginItemsSettingsURL); })}));
+}
+
 ViewNode SettingsView::optionsCard() const {
     ViewNode options = column(12, {});
     for (const auto& row : Options::all()) {
         if (!options.children.empty()) options.children.push_back(divider());
         options.children.push_back(option(row));
+        if (row.option == Option::openAtLogin && s_->loginItemStatus() == LoginItemStatus::requiresApproval)
+            options.children.push_back(loginItemApproval());
     }
     return card(std::move(options));
 }
@@ -194,7 +232,9 @@ ViewNode SettingsView::footer() const {
     Log& log = services_.log;
     Application& application = services_.application;
     return fullWidth(
-        row(std::nullopt, {button("Show Log", [&workspace, &log] { workspace.openFile(log.url()); }), flexibleSpace(),
+        row(std::nullopt, {button("Show Log", [&workspace, &log] { workspace.openFile(log.url()); }),
+                           // Asks first: the answer decides what is forgotten.
+                           button("Forget Places and Sizes…", services_.forgetPlacesAndSizes), flexibleSpace(),
                            button("Quit Safari Floatmere", [&application] { application.terminate(); })}));
 }
 

@@ -123,8 +123,26 @@ public:
         [window_ makeKeyAndOrderFront:nil];
     }
     bool isVisible() const override { return window_.visible; }
+    void ask(const Question& question, std::function<void(std::size_t)> answer) override {
+        NSAlert* alert = [[NSAlert alloc] init];
+        alert.messageText = localized(question.message);
+        alert.informativeText = localized(question.detail);
+        for (const std::string& title : question.buttons) [alert addButtonWithTitle:localized(title)];
+        const NSModalResponse count = static_cast<NSModalResponse>(question.buttons.size());
+        // The completion runs on the main thread once a button ends the sheet.
+        [alert beginSheetModalForWindow:window_
+                      completionHandler:^(NSModalResponse response) {
+                        const NSModalResponse index = response - NSAlertFirstButtonReturn;
+                        if (answer && index >= 0 && index < count) answer(static_cast<std::size_t>(index));
+                      }];
+    }
 
 private:
+    // A key without an entry in the default table shows as itself.
+    static NSString* localized(const std::string& key) {
+        return [NSBundle.mainBundle localizedStringForKey:toNSString(key) value:nil table:nil];
+    }
+
     NSWindow* window_;
 };
 

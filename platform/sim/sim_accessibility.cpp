@@ -72,7 +72,7 @@ SimAccessibility::~SimAccessibility() {
 }
 
 bool SimAccessibility::isProcessTrustedWithPrompt() {
-    if (!trusted) ++prompts;
+    if (!trusted && !staleEntry) ++prompts;
     return trusted;
 }
 

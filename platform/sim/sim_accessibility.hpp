@@ -43,6 +43,10 @@ public:
     static int windowNumber(const AXElement& element);
 
     bool trusted = false;
+    // System Settings lists the application switched on, yet the entry is
+    // of an earlier copy: the permission is missing, and asking for it shows
+    // no prompt, as the system has the application listed already.
+    bool staleEntry = false;
     int prompts = 0;               // permission prompts shown
     bool pointValuesFail = false;  // AXValueCreate fails: nothing is written
     bool sizeValuesFail = false;

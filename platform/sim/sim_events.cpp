@@ -55,7 +55,8 @@ SimEvents::SimTap* SimEvents::simTap(const EventTapRef& tap) { return dynamic_ca
 EventTapRef SimEvents::createTap(EventTapLocation location, std::uint64_t mask, EventTapCallback callback,
                                  void* userInfo) {
     // Active taps need the Accessibility permission; the HID level needs root.
-    if (!accessibility_.isProcessTrusted() || location == EventTapLocation::hid || !callback) return nullptr;
+    if (!accessibility_.isProcessTrusted() || tapsRefused || location == EventTapLocation::hid || !callback)
+        return nullptr;
     auto tap = std::make_shared<SimTap>(location, mask, callback, userInfo);
     // Head insertion: before every other tap of its location.
     std::erase_if(taps_, [](const auto& t) { return t.expired(); });

@@ -113,6 +113,9 @@ public:
     // Whether the taps see the number of the window under the pointer in
     // mouse events, or 0, as a tap at the session's entry may.
     bool windowNumbers = true;
+    // No active tap can be made even with the Accessibility permission, as
+    // when the permission's entry belongs to an earlier copy of the program.
+    bool tapsRefused = false;
 
 private:
     class SimTap;

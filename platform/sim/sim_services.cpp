@@ -8,7 +8,9 @@ namespace floatmere::sim {
 
 bool SimLoginItem::registerItem(std::string& error) {
     ++registrations;
-    if (refuse) {
+    // An item the user switched off in Login Items stays off until they
+    // approve it there: registering it again is refused, as on a Mac.
+    if (refuse || status_ == LoginItemStatus::requiresApproval) {
         error = "Operation not permitted";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_ui_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sim/sim_application.hpp"
@@ -86,7 +87,16 @@ void SimUIWindow::makeKeyAndOrderFront() {
 std::vector<std::string> SimUIWindow::texts() const {
     std::vector<std::string> out;
     collectTexts(view_, out);
+    if (const Question* q = sheet()) {
+        out.push_back(q->message);
+        out.push_back(q->detail);
+        out.insert(out.end(), q->buttons.begin(), q->buttons.end());
+    }
     return out;
+}
+
+void SimUIWindow::ask(const Question& question, std::function<void(std::size_t)> answer) {
+    sheets_.push_back({question, std::move(answer)});
 }
 
 std::map<std::string, bool> SimUIWindow::switches() const {
@@ -99,6 +109,7 @@ nlohmann::json SimUIWindow::description() const { return SimViewLayout::describe
 
 std::optional<std::string> SimUIWindow::flipSwitch(const std::string& option, bool on) {
     if (!visible_) return "the window \"" + title_ + "\" is not visible";
+    if (sheet()) return "the window \"" + title_ + "\" shows a sheet";
     const ViewNode* node = find(view_, [&](const ViewNode& n) { return n.kind == Kind::toggle && n.option == option; });
     if (!node) return "no switch for " + option;
     if (node->isOn == on) return std::nullopt;
@@ -110,6 +121,16 @@ std::optional<std::string> SimUIWindow::flipSwitch(const std::string& option, bo
 
 std::optional<std::string> SimUIWindow::pressButton(const std::string& title) {
     if (!visible_) return "the window \"" + title_ + "\" is not visible";
+    if (const Question* q = sheet()) {
+        const auto found = std::find(q->buttons.begin(), q->buttons.end(), title);
+        if (found == q->buttons.end()) return "the sheet has no button \"" + title + "\"";
+        // The sheet goes before its answer runs, which may ask again.
+        const auto index = static_cast<std::size_t>(found - q->buttons.begin());
+        auto answer = std::move(sheets_.front().answer);
+        sheets_.pop_front();
+        if (answer) answer(index);
+        return std::nullopt;
+    }
     const ViewNode* node = find(view_, [&](const ViewNode& n) { return n.kind == Kind::button && n.text == title; });
     if (!node) return "no button \"" + title + "\"";
     const auto press = node->onPress;
@@ -119,6 +140,7 @@ std::optional<std::string> SimUIWindow::pressButton(const std::string& title) {
 
 std::optional<std::string> SimUIWindow::close() {
     if (!visible_) return "the window \"" + title_ + "\" is not visible";
+    if (sheet()) return "the window \"" + title_ + "\" shows a sheet";
     if (!(styleMask_ & StyleMask::closable)) return "the window \"" + title_ + "\" has no close button";
     visible_ = false;
     key_ = false;

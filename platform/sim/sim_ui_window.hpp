@@ -6,6 +6,8 @@
 // out view, its top edge staying where it is. What was drawn last is kept
 // for inspection, and the simulated user can flip its switches, press its
 // buttons and close it with the close button.
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +41,10 @@ public:
     void center() override;
     void makeKeyAndOrderFront() override;
     bool isVisible() const override { return visible_; }
+    // A sheet over the window until the user answers it. While it is there
+    // the window's own controls and its close button take no input, as on a
+    // Mac; a question asked meanwhile waits for the one shown to be answered.
+    void ask(const Question& question, std::function<void(std::size_t)> answer) override;
 
     const std::string& title() const { return title_; }
     unsigned styleMask() const { return styleMask_; }
@@ -54,14 +60,18 @@ public:
     const ViewNode& view() const { return view_; }
     const LaidOutNode& layout() const { return layout_; }
     // Labels and button titles in reading order, as shown (without a string
-    // table, a localisation key is shown as it is).
+    // table, a localisation key is shown as it is), then those of the sheet:
+    // its message, its detail and its buttons.
     std::vector<std::string> texts() const;
+    // The question on the window's sheet, if one is shown.
+    const Question* sheet() const { return sheets_.empty() ? nullptr : &sheets_.front().question; }
     // Each switch's option and position.
     std::map<std::string, bool> switches() const;
     nlohmann::json description() const;
 
     // The simulated user. Each answers none when done, or why it could not
-    // be done. A switch already in the wanted position is left alone.
+    // be done. A switch already in the wanted position is left alone. While
+    // a sheet is shown, a press chooses one of its buttons.
     std::optional<std::string> flipSwitch(const std::string& option, bool on);
     std::optional<std::string> pressButton(const std::string& title);
     std::optional<std::string> close();
@@ -96,6 +106,12 @@ private:
 
     ViewNode view_;
     LaidOutNode layout_;
+
+    struct Sheet {
+        Question question;
+        std::function<void(std::size_t)> answer;
+    };
+    std::deque<Sheet> sheets_;  // the one shown first
 };
 
 }  // namespace floatmere::sim

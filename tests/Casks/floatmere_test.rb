@@ -60,8 +60,12 @@ class FloatmereCaskTest < Minitest::Test
     assert_equal "floatmere", $recorded.token
   end
 
+  # The bundle's description takes its version from project() when it is built.
   def test_version_is_the_applications
-    assert_equal bundle_value("Floatmere-Info.plist", "CFBundleShortVersionString"), $recorded.version
+    assert_equal "${MACOSX_BUNDLE_SHORT_VERSION_STRING}",
+                 bundle_value("Floatmere-Info.plist", "CFBundleShortVersionString")
+    project_version = File.read(File.join(ROOT, "CMakeLists.txt"))[/^project\(Floatmere VERSION (\S+) /, 1]
+    assert_equal project_version, $recorded.version
   end
 
   def test_downloads_the_disk_image_package_makes

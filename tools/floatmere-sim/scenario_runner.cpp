@@ -197,6 +197,16 @@ constexpr CommandTable::Word<SimSafariExtensions::Answer> kSafariAnswers[] = {
     {"unknown", SimSafariExtensions::Answer::unknown},
 };
 
+// `trust`: how the Accessibility permission stands.
+enum class Trust { granted, missing, stale, withoutTap };
+
+constexpr CommandTable::Word<Trust> kTrusts[] = {
+    {"true", Trust::granted},
+    {"false", Trust::missing},
+    {"stale", Trust::stale},
+    {"without-tap", Trust::withoutTap},
+};
+
 constexpr CommandTable::Word<EventType> kTapDisabledReasons[] = {
     {"timeout", EventType::tapDisabledByTimeout},
     {"user-input", EventType::tapDisabledByUserInput},
@@ -464,7 +474,10 @@ void ScenarioRunner::pref(const ScriptLine& line) {
 }
 
 void ScenarioRunner::trust(const ScriptLine& line) {
-    desktop_.accessibility.trusted = onOff(line.words[1], "true", "false");
+    const Trust trust = CommandTable::choose(kTrusts, line.words[1]).value;
+    desktop_.accessibility.trusted = trust == Trust::granted || trust == Trust::withoutTap;
+    desktop_.accessibility.staleEntry = trust == Trust::stale;
+    desktop_.events.tapsRefused = trust == Trust::withoutTap;
 }
 
 void ScenarioRunner::agent(const ScriptLine& line) {

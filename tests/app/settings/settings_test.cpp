@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "tests/app/shell/desktop_fixture.hpp"
@@ -36,6 +39,13 @@ protected:
         return s;
     }
     void answerQueries() { desktop.clock.advance(0.1); }
+    // The log's messages, each line without its time.
+    std::string logMessages() {
+        std::ifstream in(home + "/Library/Logs/Floatmere.log");
+        std::string text, line;
+        while (std::getline(in, line)) text += line.substr(line.find(' ') + 1) + "\n";
+        return text;
+    }
 
     int changes = 0;
     int notices = 0;
@@ -136,13 +146,53 @@ TEST_F(SettingsTest, OpenAtLoginRegistersAndUnregistersTheLoginItem) {
     EXPECT_EQ(prefs().writes(), 0);
 }
 
-TEST_F(SettingsTest, RefusedLoginItemKeepsTheWrittenValueUntilTheNextLaunch) {
-    desktop.loginItem.refuse = true;
+TEST_F(SettingsTest, TheSwitchShowsWhatTheLoginItemBecameAndARefusalIsLogged) {
+    const struct {
+        LoginItemStatus before;
+        bool refuse;
+        bool written;
+        bool reads;
+        const char* logged;  // the log's text, without the times
+    } cases[] = {
+        {LoginItemStatus::notRegistered, true, true, false,
+         "login item could not be registered: Operation not permitted\n"},
+        {LoginItemStatus::enabled, true, false, true,
+         "login item could not be unregistered: Operation not permitted\n"},
+        // Switched off by the user in Login Items: only they can approve it.
+        {LoginItemStatus::requiresApproval, false, true, false,
+         "login item could not be registered: Operation not permitted\n"
+         "login item waits for approval in Login Items\n"},
+        {LoginItemStatus::notRegistered, false, true, true, ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(home + "/Library/Logs/Floatmere.log");
+        desktop.loginItem.setStatus(c.before);
+        desktop.loginItem.refuse = c.refuse;
+        const auto s = make();
+        changes = 0;
+        s->set(Option::openAtLogin, c.written);
+        EXPECT_EQ(s->value(Option::openAtLogin), c.reads) << c.logged;
+        EXPECT_EQ(s->loginItemStatus(), desktop.loginItem.status()) << c.logged;
+        EXPECT_EQ(changes, 1) << c.logged;
+        EXPECT_EQ(logMessages(), c.logged);
+    }
+}
+
+TEST_F(SettingsTest, RefreshingTheLoginItemReadsWhatTheUserDidInSystemSettings) {
+    desktop.loginItem.setStatus(LoginItemStatus::requiresApproval);
     const auto s = make();
-    s->set(Option::openAtLogin, true);
+    EXPECT_FALSE(s->value(Option::openAtLogin));
+    desktop.loginItem.setStatus(LoginItemStatus::enabled);  // approved
+    s->refreshLoginItem();
     EXPECT_TRUE(s->value(Option::openAtLogin));
-    EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(Settings::make(platform)->value(Option::openAtLogin));
+    EXPECT_EQ(s->loginItemStatus(), LoginItemStatus::enabled);
+    desktop.loginItem.setStatus(LoginItemStatus::notRegistered);  // removed
+    s->refreshLoginItem();
+    EXPECT_FALSE(s->value(Option::openAtLogin));
+    // Announced like a status flag: nothing registered, stored or reported.
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(desktop.loginItem.registrations + desktop.loginItem.unregistrations, 0);
 }
 
 TEST_F(SettingsTest, ExtensionStateArrivesLaterOnTheMainQueue) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/version.hpp"
 #include "tests/app/shell/desktop_fixture.hpp"
 
 using namespace floatmere;
@@ -116,8 +117,11 @@ protected:
     Log log{platform.clock, platform.environment};
     std::shared_ptr<SettingsView> view = std::make_shared<SettingsView>(
         settings, std::optional<std::string>("AppIcon"),
-        SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log});
+        SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log,
+                               [this] { ++forgetQuestions; }, [this] { ++visitsToAccessibility; }});
     Subscription subscription;
+    int forgetQuestions = 0;
+    int visitsToAccessibility = 0;
     int notices = 0;
     int changes = 0;
 };
@@ -127,10 +131,10 @@ TEST_F(SettingsViewTest, SectionsAndControlsKeepTheirOrder) {
     const ViewNode top = draw();
     EXPECT_EQ(sections(top),
               (std::vector<std::string>{"header", "permission banner", "extension card", "options card", "footer"}));
-    EXPECT_EQ(controls(top),
-              (std::vector<std::string>{"Open Settings\u2026", "Safari Settings\u2026", "freeDragging",
-                                        "rememberPosition", "rememberSize", "softOpening", "showMenuBarIcon",
-                                        "openAtLogin", "Show Log", "Quit Safari Floatmere"}));
+    EXPECT_EQ(controls(top), (std::vector<std::string>{"Open Settings\u2026", "Safari Settings\u2026", "freeDragging",
+                                                       "rememberPosition", "rememberSize", "softOpening",
+                                                       "showMenuBarIcon", "openAtLogin", "Show Log",
+                                                       "Forget Places and Sizes\u2026", "Quit Safari Floatmere"}));
 }
 
 TEST_F(SettingsViewTest, BannerIsPresentExactlyWhileThePermissionIsMissing) {
@@ -144,15 +148,16 @@ TEST_F(SettingsViewTest, BannerIsPresentExactlyWhileThePermissionIsMissing) {
     }
 }
 
-TEST_F(SettingsViewTest, OnlyTheSwitchLabelsAreShownVerbatim) {
+TEST_F(SettingsViewTest, OnlyTheSwitchLabelsAndTheVersionAreShownVerbatim) {
     // Every other text and every button title is a localisation key.
     settings->setAccessibilityOK(false);
+    const std::string version = std::string("Version ") + Version::number();
     std::size_t verbatim = 0;
     std::function<void(const ViewNode&, bool)> walk = [&](const ViewNode& n, bool inSwitch) {
         inSwitch = inSwitch || n.kind == Kind::toggle;
         if (n.kind == Kind::text || n.kind == Kind::button) {
-            EXPECT_EQ(n.localized, !inSwitch) << n.text;
-            if (!n.localized) ++verbatim;
+            EXPECT_EQ(n.localized, !inSwitch && n.text != version) << n.text;
+            if (!n.localized && inSwitch) ++verbatim;
         }
         for (const auto& c : n.children) walk(c, inSwitch);
     };
@@ -276,6 +281,10 @@ TEST_F(SettingsViewTest, ButtonsActWithoutChangingTheSettings) {
     desktop.clock.advance(1);
     EXPECT_FALSE(settings->extensionEnabled());
 
+    // Only asks: what is forgotten depends on the answer.
+    button(top, "Forget Places and Sizes\u2026").onPress();
+    EXPECT_EQ(forgetQuestions, 1);
+
     button(top, "Quit Safari Floatmere").onPress();
     EXPECT_EQ(desktop.application.terminationRequests(), 1);
 
@@ -296,12 +305,14 @@ TEST_F(SettingsViewTest, FailedOpeningChangesNothing) {
 
 TEST_F(SettingsViewTest, HeaderWithoutAnIconShowsItsTextsAlone) {
     SettingsView plain(settings, std::nullopt,
-                       {platform.workspace, platform.safariExtensions, platform.application, log});
+                       {platform.workspace, platform.safariExtensions, platform.application, log, [] {}, [] {}});
     const ViewNode header = plain.body().children.at(0);
     const ViewNode withIcon = draw().children.at(0);
     EXPECT_EQ(find(header, [](const ViewNode& v) { return v.kind == Kind::image; }), nullptr);
     EXPECT_FALSE(texts(header).empty());
     EXPECT_EQ(texts(header), texts(withIcon));
+    // The version users quote in a bug report.
+    EXPECT_EQ(texts(header).back(), std::string("Version ") + Version::number());
     // With an icon, the icon leads.
     ASSERT_FALSE(withIcon.children.empty());
     EXPECT_EQ(withIcon.children[0].kind, Kind::image);
@@ -320,3 +331,60 @@ TEST_F(SettingsViewTest, RedrawNoticeIsTheModelsChangeNotice) {
 }
 
 }  // namespace
+
+TEST_F(SettingsViewTest, ALoginItemAwaitingApprovalShowsTheWayToApproveIt) {
+    EXPECT_FALSE(hasButton(draw(), "Login Items\u2026"));
+    desktop.loginItem.setStatus(LoginItemStatus::requiresApproval);
+    settings->refreshLoginItem();
+    const ViewNode top = draw();
+    EXPECT_FALSE(toggle(top, "openAtLogin").isOn);
+    const auto shown = texts(top);
+    const auto at = std::find(shown.begin(), shown.end(), "Waiting for your approval in Login Items.");
+    ASSERT_NE(at, shown.end());
+    // Right below the switch it concerns.
+    EXPECT_EQ(*(at - 1), "Start Safari Floatmere automatically when you log in.");
+    button(top, "Login Items\u2026").onPress();
+    EXPECT_EQ(desktop.workspace.opened(),
+              (std::vector<std::string>{"x-apple.systempreferences:com.apple.LoginItems-Settings.extension"}));
+    EXPECT_EQ(desktop.loginItem.registrations, 0);
+}
+
+TEST_F(SettingsViewTest, TheBannerSaysWhenThePermissionDoesNotTakeAndWhatToDo) {
+    const std::string allow = "Allow Accessibility so Safari Floatmere can move the PiP window.";
+    const std::string noTap = "Accessibility is allowed, but macOS does not let Safari Floatmere watch the mouse.";
+    const std::string stillNot =
+        "Still not allowed? Remove Safari Floatmere from the list with \u201c\u2013\u201d and add it again with "
+        "\u201c+\u201d, or quit and reopen it.";
+    const std::string remedy =
+        "Remove Safari Floatmere from the list with \u201c\u2013\u201d and add it again with \u201c+\u201d, or quit "
+        "and reopen it.";
+    const struct {
+        bool accessibilityOK;
+        PermissionTrouble trouble;
+        std::vector<std::string> banner;  // empty: no banner
+    } cases[] = {
+        {false, PermissionTrouble::none, {allow, "Open Settings\u2026"}},
+        {false, PermissionTrouble::notTaken, {allow, stillNot, "Open Settings\u2026"}},
+        {true, PermissionTrouble::noEventTap, {noTap, remedy, "Open Settings\u2026"}},
+        {true, PermissionTrouble::none, {}},
+        // Granted since: nothing to say any more.
+        {true, PermissionTrouble::notTaken, {}},
+        // Withdrawn since the tap failed: asked for again, plainly.
+        {false, PermissionTrouble::noEventTap, {allow, "Open Settings\u2026"}},
+    };
+    for (const auto& c : cases) {
+        settings->setAccessibilityOK(c.accessibilityOK);
+        settings->setPermissionTrouble(c.trouble);
+        const ViewNode top = draw();
+        auto shown = sections(top);
+        const bool hasBanner = std::find(shown.begin(), shown.end(), "permission banner") != shown.end();
+        ASSERT_EQ(hasBanner, !c.banner.empty()) << static_cast<int>(c.trouble) << " " << c.accessibilityOK;
+        if (hasBanner) {
+            EXPECT_EQ(texts(top.children.at(1)), c.banner) << static_cast<int>(c.trouble);
+        }
+    }
+    // The press that sends the user there is told, so that whether it took
+    // can be seen later.
+    button(draw(), "Open Settings\u2026").onPress();
+    EXPECT_EQ(visitsToAccessibility, 1);
+}

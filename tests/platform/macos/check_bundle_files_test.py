@@ -7,6 +7,7 @@ usage: check_bundle_files_test.py
 """
 import pathlib
 import plistlib
+import re
 import shutil
 import subprocess
 import sys
@@ -46,6 +47,9 @@ CASES = [
     ("FloatmereSafari-Info.plist", setting("CFBundleIdentifier", "com.quenwick.Floatmere"), "CFBundleIdentifier"),
     ("FloatmereExtension-Info.plist", setting("CFBundleIdentifier", "com.quenwick.Floatmere.Extension"),
      "CFBundleIdentifier"),
+    ("Floatmere-Info.plist", setting("CFBundleShortVersionString", "1.0"), "CFBundleShortVersionString"),
+    ("FloatmereExtension-Info.plist", without("CFBundleVersion"), "CFBundleVersion"),
+    ("floatmere-extension-Info.plist", without("NSHumanReadableCopyright"), "NSHumanReadableCopyright"),
 ]
 
 
@@ -107,6 +111,13 @@ class CheckBundleFilesTest(unittest.TestCase):
         result = self.run_check()
         self.assertEqual(result.returncode, 1)
         self.assertIn("FloatmereSafari-Info.plist", result.stderr)
+
+    def test_a_project_without_a_version_fails(self):
+        cmake = self.macos.parent.parent / "CMakeLists.txt"
+        cmake.write_text(re.sub(r"project\(Floatmere VERSION \S+ ", "project(Floatmere ", cmake.read_text()))
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("VERSION", result.stderr)
 
     def test_a_missing_host_description_fails(self):
         (self.macos / "bundle" / "floatmere-extension-Info.plist").unlink()

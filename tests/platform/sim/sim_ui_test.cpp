@@ -29,7 +29,7 @@ protected:
     Log log{platform.clock, platform.environment};
     std::shared_ptr<SettingsView> view = std::make_shared<SettingsView>(
         settings, app.applicationIconName(),
-        SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log});
+        SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log, [] {}, [] {}});
     std::unique_ptr<Window> w;
 };
 

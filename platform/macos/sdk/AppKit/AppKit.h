@@ -1,6 +1,6 @@
 // AppKit: the application object, events, running applications and the
 // workspace, screens, the status bar and menus, windows and view controllers, views,
-// stack views and auto layout, controls, images, fonts and colours.
+// stack views and auto layout, controls, images, fonts and colours, alerts.
 #pragma once
 
 #include <CoreGraphics/CGColor.h>
@@ -20,10 +20,12 @@ NS_ASSUME_NONNULL_BEGIN
 @end
 
 // The backend converts the seam's policy, which carries the same numbers.
-typedef enum NSApplicationActivationPolicy : NSInteger {
-} NSApplicationActivationPolicy;
+typedef enum NSApplicationActivationPolicy : NSInteger {} NSApplicationActivationPolicy;
 
 @protocol NSApplicationDelegate;
+
+// NSApplication.h: what ends a modal session, such as an alert's.
+typedef NSInteger NSModalResponse;
 
 @interface NSApplication : NSResponder
 @property(class, readonly, strong) __kindof NSApplication* sharedApplication;
@@ -124,7 +126,7 @@ enum : uint32_t {
 @end
 
 @interface NSAppearance : NSObject
-- (void)performAsCurrentDrawingAppearance:(__attribute__((noescape)) void (^)(void))block API_AVAILABLE(macos(11.0));
+- (void)performAsCurrentDrawingAppearance:(__attribute__((noescape))void (^)(void))block API_AVAILABLE(macos(11.0));
 @end
 
 typedef NSString* NSImageName;
@@ -354,6 +356,20 @@ typedef NSUInteger NSWindowStyleMask;
 - (void)makeKeyAndOrderFront:(nullable id)sender;
 - (void)orderFrontRegardless;
 @property(readonly, getter=isVisible) BOOL visible;
+@end
+
+// ---------------------------------------------------------------------------
+// Alerts
+
+// The first button added answers this; each further one the next number.
+static const NSModalResponse NSAlertFirstButtonReturn = 1000;
+
+@interface NSAlert : NSObject
+@property(copy) NSString* messageText;
+@property(copy) NSString* informativeText;
+- (NSButton*)addButtonWithTitle:(NSString*)title;
+- (void)beginSheetModalForWindow:(NSWindow*)sheetWindow
+               completionHandler:(void (^_Nullable)(NSModalResponse returnCode))handler API_AVAILABLE(macos(10.9));
 @end
 
 NS_ASSUME_NONNULL_END
