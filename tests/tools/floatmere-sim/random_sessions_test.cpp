@@ -667,7 +667,7 @@ private:
             case 2:
                 closeDownTo(1);
                 ensureOpen();
-                if (!dragProbe(false, "before an opening")) v = 0;
+                if (!dragProbe(false, "before an opening", std::nullopt, true)) v = 0;
                 wait(range(0, 0.35));
                 break;
             case 3:
@@ -744,7 +744,10 @@ private:
     // A drag of a settled window: maybe a display change under it, maybe a
     // stretch at the pointer's pace with a rest, dropped mostly wholly on a
     // display.
-    bool dragProbe(bool settle, const std::string& variant, std::optional<int> only = std::nullopt) {
+    // `wholly`: the drop leaves the window wholly on a display, so that
+    // nothing but what comes next moves it.
+    bool dragProbe(bool settle, const std::string& variant, std::optional<int> only = std::nullopt,
+                   bool wholly = false) {
         const auto t = settledWindow([&](const Rect& f) { return inside(f); }, only);
         if (!t) return false;
         Probe p;
@@ -778,13 +781,13 @@ private:
         std::vector<Rect> room;
         for (const auto& v : visibleFrames(displays_))
             if (v.width() >= t->frame.width() && v.height() >= t->frame.height()) room.push_back(v);
-        if (!room.empty() && !chance(5)) {
+        if (!room.empty() && (wholly || !chance(5))) {
             // Wholly inside a visible frame, or sticking out of one edge.
             const Rect v = room[pick(room.size())];
             const Size s = t->frame.size;
             Point origin{range(v.minX(), v.maxX() - s.width), range(v.minY(), v.maxY() - s.height)};
             const double out = range(0.1, 0.4);
-            switch (pick(6)) {
+            switch (wholly ? 4 : pick(6)) {
                 case 0: origin.x = v.minX() - out * s.width; break;
                 case 1: origin.x = v.maxX() - (1 - out) * s.width; break;
                 case 2: origin.y = v.minY() - out * s.height; break;
@@ -925,7 +928,7 @@ private:
         closeDownTo(1);
         ensureOpen();
         if (!chance(3)) windowNumbers(false);
-        if (!dragProbe(false, "before the agent moves it")) return;
+        if (!dragProbe(false, "before the agent moves it", std::nullopt, true)) return;
         const Probe& dropped = probes_.back();
         const int number = dropped.window;
         wait(range(0, 0.35));
