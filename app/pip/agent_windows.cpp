@@ -325,18 +325,16 @@ void AgentWindows::displaysChanged() {
 }
 
 void AgentWindows::checkWhenQuiet() {
-    if (check_) {
-        heardSinceCheck_ = true;
-        return;
-    }
-    check_ = clock_.scheduleRepeating(kQuietTime, [this](Timer& timer) { quietCheck(timer); });
+    lastHeard_ = clock_.now();
+    if (check_) return;
+    check_ = clock_.scheduleRepeating(kQuietCheckInterval, [this](Timer& timer) { quietCheck(timer); });
 }
 
 void AgentWindows::quietCheck(Timer& timer) {
     // Still changing, or in the user's hand: reads now would hold up the
     // pointer. Without the permission they would be refused, and the frames
     // left unknown until the agent's next notification.
-    if (std::exchange(heardSinceCheck_, false) || holder_.userHolds() || !permission_.granted()) return;
+    if (clock_.now() - lastHeard_ < kQuietTime || holder_.userHolds() || !permission_.granted()) return;
     timer.invalidate();
     check_ = nullptr;
     if (std::exchange(numbersDue_, false)) noteWindows();

@@ -29,6 +29,8 @@ public:
 
     // How long the agent stays quiet before the frames it changed are read.
     static constexpr double kQuietTime = 0.25;
+    // How often, meanwhile, it looks whether the agent has been quiet that long.
+    static constexpr double kQuietCheckInterval = 0.05;
 
     AgentWindows(const Platform& platform, const PiPHolder& holder, const PermissionGate& permission, Log& log);
     // Stops the timer that reads changed frames; releasing the observer
@@ -164,7 +166,7 @@ private:
     KnownWindows known_;
     std::vector<Rect> shownAtStart_;
     std::shared_ptr<Timer> check_;
-    bool heardSinceCheck_ = false;
+    double lastHeard_ = kDistantPast;
     bool numbersDue_ = false;
     Subscription displays_;
 

@@ -154,7 +154,9 @@ TEST_F(CallBudgetTest, TheEndOfAResizeReadsTheFrameOnceTheWindowHasSettled) {
     const auto before = desktop.calls();
     desktop.clock.advance(DragController::kResizeSettleTime);
     const auto spentSettling = desktop.calls() - before;
-    EXPECT_EQ(spentSettling.accessibilityReads, kFrameRead.accessibilityReads);
+    // Once the agent is quiet the frame it changed is read, as any; once the
+    // window has settled, it is read back for the size.
+    EXPECT_EQ(spentSettling.accessibilityReads, 2 * kFrameRead.accessibilityReads);
     EXPECT_EQ(spentSettling.accessibilityWrites, 0);
     EXPECT_EQ(spentSettling.windowLists, 0);
 }
