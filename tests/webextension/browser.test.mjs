@@ -11,6 +11,7 @@ import {
   installHost,
   launchBrowser,
   makeHome,
+  makeSettingsUnreadable,
   nextFrames,
   openPage,
   openPopup,
@@ -331,6 +332,77 @@ describe(`in ${engine}, with the host installed`, () => {
     const later = await openVideoPage(browser, server.url("videos.html"));
     await hover(later, "main");
     assert.equal(await pipButton(later), null, "the button is back without the host");
+  });
+});
+
+describe(`in ${engine}, with popups in two windows and a host that fails`, () => {
+  let home;
+  let browser;
+
+  before(async () => {
+    home = makeHome();
+    installHost(home);
+    browser = await launchBrowser(home);
+  });
+  after(async () => {
+    await browser?.close().catch(() => {});
+    removeHome(home);
+  });
+
+  const isOn = (popup, name) => popup.evaluate((name) => document.querySelector(`input[name="${name}"]`).checked, name);
+  const untilSwitch = (popup, name, on) =>
+    popup.waitForFunction(
+      (name, on) => document.querySelector(`input[name="${name}"]`).checked === on,
+      {},
+      name,
+      on,
+    );
+
+  test("a popup follows a switch turned in another one, and its own turn means what it shows", async () => {
+    const first = await openPopup(browser);
+    const second = await openPopup(browser);
+    await first.bringToFront();
+    await first.click('input[name="pipButton"]');
+    assert.deepEqual(await until(() => storedSettings(home) ?? undefined, "the host to store the switch"), {
+      pipButton: false,
+    });
+    await untilSwitch(second, "pipButton", false);
+
+    await second.bringToFront();
+    await second.click('input[name="pipButton"]');
+    await until(() => storedSettings(home)?.pipButton || undefined, "the host to store the second popup's turn");
+    await untilSwitch(first, "pipButton", true);
+    assert.equal(await isOn(second, "pipButton"), true);
+  });
+
+  test("a host error keeps the settings it last confirmed, and a change made meanwhile reaches it later", async (t) => {
+    let popup = await openPopup(browser);
+    if (await isOn(popup, "pipButton")) await popup.click('input[name="pipButton"]');
+    await until(() => (storedSettings(home)?.pipButton === false ? true : undefined), "the host to store the switch");
+
+    let restore = makeSettingsUnreadable(home);
+    t.after(() => restore?.());
+    popup = await openPopup(browser);
+    assert.deepEqual(await popupState(popup), {
+      notes: ["host-error", ...browserNotes],
+      switches: { ...allOn, pipButton: false },
+    });
+    const page = await openVideoPage(browser, server.url("host_error.html"));
+    t.after(() => page.close());
+    await hover(page, "main");
+    assert.equal(await pipButton(page), null, "the page shows the button the user turned off");
+
+    await popup.bringToFront();
+    await popup.click('input[name="pipShortcut"]');
+    await untilSwitch(popup, "pipShortcut", false);
+    restore();
+    restore = null;
+    popup = await openPopup(browser);
+    assert.deepEqual(await popupState(popup), {
+      notes: browserNotes,
+      switches: { ...allOn, pipButton: false, pipShortcut: false },
+    });
+    assert.deepEqual(storedSettings(home), { pipButton: false, pipShortcut: false });
   });
 });
 

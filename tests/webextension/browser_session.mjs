@@ -4,7 +4,16 @@
 // Debian's Chromium or Firefox ESR, as FLOATMERE_BROWSER says; the tests are
 // the same for both.
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  cpSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  renameSync,
+  rmdirSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -100,6 +109,19 @@ export function storedSettings(home) {
     "try:\n  data = plistlib.load(open(sys.argv[1], 'rb'))\nexcept FileNotFoundError:\n  data = None\n" +
     "print(json.dumps(None if data is None else data.get('extensionSettings')))";
   return JSON.parse(execFileSync("python3", ["-c", script, path.join(home, groupFile)], { encoding: "utf8" }));
+}
+
+// Puts a folder where the host keeps the settings, so that it cannot read
+// them and answers every request with an error and empty settings. Returns
+// what puts the file back.
+export function makeSettingsUnreadable(home) {
+  const file = path.join(home, groupFile);
+  renameSync(file, `${file}.aside`);
+  mkdirSync(file);
+  return () => {
+    rmdirSync(file);
+    renameSync(`${file}.aside`, file);
+  };
 }
 
 // Waits, with a timeout, until check() gives something other than undefined.
