@@ -140,6 +140,8 @@ async function launchChromium(home, extension) {
     `--load-extension=${extension}`,
     `--disable-extensions-except=${extension}`,
     "--window-size=1280,800",
+    // Pages may play sound as they load, as on a site the user lets do so.
+    "--autoplay-policy=no-user-gesture-required",
   ];
   // Chromium's sandbox refuses to run as root, which CI is.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
@@ -178,6 +180,8 @@ async function launchFirefox(home, extension) {
       // for the next start, as an installed add-on's does.
       "extensions.webextensions.keepStorageOnUninstall": true,
       "extensions.webextensions.keepUuidOnUninstall": true,
+      // Pages may play sound as they load, as on a site the user lets do so.
+      "media.autoplay.default": 0,
       // No network here: nothing that would call out on its own.
       "network.captive-portal-service.enabled": false,
       "network.connectivity-service.enabled": false,
@@ -333,7 +337,12 @@ export async function pressShortcut(page, text) {
 // Waits for a page's or frame's Picture in Picture log to reach the given
 // entries.
 export async function waitForPipLog(frame, entries) {
-  await frame.waitForFunction((expected) => JSON.stringify(pipLog) === JSON.stringify(expected), {}, entries);
+  try {
+    await frame.waitForFunction((expected) => JSON.stringify(pipLog) === JSON.stringify(expected), {}, entries);
+  } catch (error) {
+    const log = await frame.evaluate(() => pipLog).catch(() => "unknown");
+    throw new Error(`${error.message}: Picture in Picture log ${JSON.stringify(log)}, not ${JSON.stringify(entries)}`);
+  }
 }
 
 // Waits until a page's Picture in Picture log holds an entry, and gives the
