@@ -30,8 +30,9 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
   let queue = Promise.resolve();
 
   // Sends the waiting changes (or, with none, a read), and publishes what is
-  // in force: the host's answer, or, when the host is missing or failed,
-  // the waiting changes over what the host last confirmed.
+  // in force: the host's answer, or, when the host is missing or answers
+  // with an error, the waiting changes over what the host last confirmed.
+  // The changes wait until the host answers without one.
   async function sync(change) {
     let pending = (await FloatmereRecords.get("pending")) ?? {};
     if (change) {
@@ -44,8 +45,8 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
     try {
       const reply = await sendToHost(hasPending ? { type: "set", settings: pending } : { type: "get" });
       stored = FloatmereSettings.fromReply(reply);
-      // The host answers what actually stands, and says why when a change
-      // could not be stored; the popup shows that reason.
+      // The host says what went wrong when it could not read or store the
+      // settings; the popup shows that reason.
       if (typeof reply?.error === "string") hostError = reply.error;
     } catch {
       // The host is not installed, could not start or ended without answering.
@@ -57,7 +58,11 @@ if (typeof importScripts === "function") importScripts("platform.js", "settings.
       if (hasPending) await FloatmereRecords.remove("pending");
     } else {
       const confirmed = await FloatmereRecords.get("confirmed");
-      state = { settings: FloatmereSettings.effective(confirmed, pending), hostReachable: false, hostError };
+      state = {
+        settings: FloatmereSettings.effective(confirmed, pending),
+        hostReachable: hostError !== null,
+        hostError,
+      };
     }
     await api.storage.local.set({ state });
     return state;

@@ -87,6 +87,10 @@ var FloatmereComposedTree = (() => {
     return deepest(document.pictureInPictureElement, "pictureInPictureElement");
   }
 
+  function fullscreenElement() {
+    return deepest(document.fullscreenElement, "fullscreenElement");
+  }
+
   // The element a key goes to: the event's first target, inside the shadow
   // roots it is retargeted from.
   function keyTarget(event) {
@@ -105,6 +109,7 @@ var FloatmereComposedTree = (() => {
     elementFromPoint,
     querySelectorAll,
     pictureInPictureElement,
+    fullscreenElement,
     keyTarget,
     parentOf,
   };

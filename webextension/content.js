@@ -9,6 +9,7 @@
   if (!FloatmerePlatform.canOpenPictureInPicture()) return;
 
   let settings = { ...FloatmereSettings.defaults };
+  FloatmereVideoUse.start();
   const refreshButton = FloatmerePipButton.start(() => settings.pipButton);
   FloatmerePipShortcut.start(() => settings.pipShortcut);
   const updateTabSwitch = FloatmereTabSwitch.start(() => settings.pipOnTabSwitch);

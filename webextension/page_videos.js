@@ -31,26 +31,47 @@ var FloatmerePageVideos = (() => {
     return FloatmereComposedTree.querySelectorAll("video");
   }
 
-  // The page's main video with what made it so, or null: the candidate
-  // record FloatmereVideoChoice weighs, which frames also compare.
-  function mainCandidate() {
-    const videos = all();
-    const candidates = videos.map((video) => ({
-      playing: isPlaying(video),
-      visibleArea: FloatmereVideoChoice.visibleArea(
-        video.getBoundingClientRect(),
-        window.innerWidth,
-        window.innerHeight,
-      ),
+  function isAudible(video) {
+    return !video.muted && video.volume > 0;
+  }
+
+  // A video as FloatmereVideoChoice weighs it. One hidden by its styles
+  // has no part in view.
+  function candidateOf(video) {
+    const rect = video.getBoundingClientRect();
+    // Engines name the style checks two ways.
+    const styles = { opacityProperty: true, visibilityProperty: true, checkOpacity: true, checkVisibilityCSS: true };
+    const shown = video.checkVisibility?.(styles) ?? true;
+    return {
       available: canGoPictureInPicture(video),
-    }));
+      width: rect.width,
+      height: rect.height,
+      visibleArea: shown ? FloatmereVideoChoice.visibleArea(rect, window.innerWidth, window.innerHeight) : 0,
+      playing: isPlaying(video),
+      audible: isAudible(video),
+      lastUsed: FloatmereVideoUse.lastUsed(video),
+      chosenByUser: FloatmereVideoUse.chosenByUser(video),
+    };
+  }
+
+  // The page's main video among those accepted, with the candidate record
+  // that made it so (which frames also compare), or null.
+  function mainCandidate(accepted = () => true) {
+    const videos = [];
+    const candidates = [];
+    for (const video of all()) {
+      const candidate = candidateOf(video);
+      if (!accepted(candidate)) continue;
+      videos.push(video);
+      candidates.push(candidate);
+    }
     const index = FloatmereVideoChoice.mainVideo(candidates);
-    return index < 0 ? null : { video: videos[index], ...candidates[index] };
+    return index < 0 ? null : { video: videos[index], candidate: candidates[index] };
   }
 
-  function mainVideo() {
-    return mainCandidate()?.video ?? null;
+  function mainVideo(accepted) {
+    return mainCandidate(accepted)?.video ?? null;
   }
 
-  return { isPlaying, canGoPictureInPicture, toggle, all, mainCandidate, mainVideo };
+  return { isPlaying, canGoPictureInPicture, toggle, all, candidateOf, mainCandidate, mainVideo };
 })();

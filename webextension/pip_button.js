@@ -74,15 +74,35 @@ var FloatmerePipButton = (() => {
     button.append(icon);
     root.append(button);
 
+    // The video under the button now, not the one it was placed for: a
+    // single-page site may have replaced that since.
     button.addEventListener("click", (event) => {
       event.stopPropagation();
-      if (event.isTrusted && hovered) FloatmerePageVideos.toggle(hovered).then(refresh);
+      if (!event.isTrusted) return;
+      pointer = { x: event.clientX, y: event.clientY };
+      refresh();
+      if (hovered && isOverButton(pointer)) FloatmerePageVideos.toggle(hovered).then(refresh);
     });
     // The page hears nothing of presses on the button: a player that pauses
     // on a click must not see this one.
     for (const type of ["pointerdown", "pointerup", "mousedown", "mouseup", "dblclick", "contextmenu"])
       button.addEventListener(type, (event) => event.stopPropagation());
     return { host, button };
+  }
+
+  function isOverButton({ x, y }) {
+    const box = overlay.button.getBoundingClientRect();
+    return overlay.host.isConnected && x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+  }
+
+  // Where the button's host goes: under the document element, or in full
+  // screen inside the full-screen element, which alone shows then. A
+  // full-screen video shows nothing over it: null.
+  function hostParent() {
+    const fullscreen = FloatmereComposedTree.fullscreenElement();
+    if (!fullscreen) return document.documentElement;
+    if (fullscreen instanceof HTMLVideoElement) return null;
+    return FloatmerePlatform.shadowRootOf(fullscreen) ?? fullscreen;
   }
 
   function videoAt(x, y) {
@@ -147,7 +167,8 @@ var FloatmerePipButton = (() => {
   }
 
   function refresh() {
-    const video = isEnabled() && pointer ? videoAt(pointer.x, pointer.y) : null;
+    const parent = hostParent();
+    const video = isEnabled() && pointer && parent ? videoAt(pointer.x, pointer.y) : null;
     const rect = video?.getBoundingClientRect();
     const eligible =
       video && FloatmerePageVideos.canGoPictureInPicture(video) && FloatmereVideoChoice.isBigEnough(rect.width, rect.height);
@@ -165,7 +186,7 @@ var FloatmerePipButton = (() => {
     overlay.button.setAttribute("aria-label", label);
     overlay.button.title = label;
     // The page may have replaced the document's content since.
-    if (!overlay.host.isConnected) document.documentElement.append(overlay.host);
+    if (overlay.host.parentNode !== parent) parent.append(overlay.host);
   }
 
   function scheduleRefresh() {
@@ -201,7 +222,7 @@ var FloatmerePipButton = (() => {
     );
     document.addEventListener("scroll", scheduleRefresh, { capture: true, passive: true });
     window.addEventListener("resize", scheduleRefresh, { passive: true });
-    for (const type of ["enterpictureinpicture", "leavepictureinpicture"])
+    for (const type of ["enterpictureinpicture", "leavepictureinpicture", "fullscreenchange"])
       document.addEventListener(type, scheduleRefresh, { capture: true });
     return refresh;
   }

@@ -10,8 +10,8 @@ var FloatmerePipShortcut = (() => {
     "button", "checkbox", "color", "file", "hidden", "image", "radio", "range", "reset", "submit",
   ]);
   let isEnabled = () => false;
-  // The key of a press that is the shortcut unless the browser types with
-  // it before the key comes up.
+  // The key press that is the shortcut unless the page claims it or the
+  // browser types with it before the key comes up.
   let pressed = null;
 
   function isTextField(element) {
@@ -35,11 +35,13 @@ var FloatmerePipShortcut = (() => {
   function candidate() {
     if (FloatmereComposedTree.pictureInPictureElement()) return { inPictureInPicture: true };
     const main = FloatmerePageVideos.mainCandidate();
-    return main && { inPictureInPicture: false, playing: main.playing, visibleArea: main.visibleArea };
+    return main && { inPictureInPicture: false, ...main.candidate };
   }
 
   // Listens from now on; enabled tells whether the user wants the shortcut.
-  // Only the user's own keys count: a page that presses ⌥P by script
+  // Started before the page's own scripts run, so that its listeners come
+  // first on the window and no handler of the site's can keep a press from
+  // them. Only the user's own keys count: a page that presses ⌥P by script
   // learns nothing of the extension.
   function start(enabled) {
     isEnabled = enabled;
@@ -51,8 +53,9 @@ var FloatmerePipShortcut = (() => {
         if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
         if (isTextField(FloatmereComposedTree.keyTarget(event))) return;
         // The key goes on to the page untouched: where it types (Option-P
-        // is "π" on a Mac), the character must not be lost.
-        pressed = event.code;
+        // is "π" on a Mac), the character must not be lost, and a site that
+        // takes ⌥P for itself says so by preventing it.
+        pressed = event;
       },
       { capture: true },
     );
@@ -66,13 +69,15 @@ var FloatmerePipShortcut = (() => {
       },
       { capture: true },
     );
-    // Picture in Picture opens as the key comes up, still within the
-    // activation the key press gave the page.
+    // Picture in Picture opens as the key comes up, after the press went
+    // through the page and still within the activation it gave the page.
     window.addEventListener(
       "keyup",
       (event) => {
-        if (!event.isTrusted || event.code !== pressed) return;
+        if (!event.isTrusted || !pressed || event.code !== pressed.code) return;
+        const press = pressed;
         pressed = null;
+        if (press.defaultPrevented) return;
         if (!toggleHere()) api.runtime.sendMessage({ kind: "shortcutInTab" }).catch(() => {});
       },
       { capture: true },

@@ -10,8 +10,11 @@ var FloatmereSettings = (() => {
   const defaults = Object.freeze(Object.fromEntries(names.map((name) => [name, true])));
 
   // The stored settings in a host reply ({"settings": {...}}), or null when
-  // the reply is not one: a host that failed answers nothing usable.
+  // the reply is not one. A reply with an error is not one either: a host
+  // that could not read its file answers empty settings, which are not what
+  // the user set.
   function fromReply(reply) {
+    if (reply?.error !== undefined) return null;
     const stored = reply?.settings;
     return stored !== null && typeof stored === "object" && !Array.isArray(stored) ? stored : null;
   }

@@ -1,5 +1,6 @@
-// Picture in Picture on tab switch. Where the engine honours a video's
-// automatic Picture in Picture, the playing video is marked for it; where it
+// Picture in Picture on tab switch, for a video playing with sound or one
+// the user played or unmuted. Where the engine honours a video's automatic
+// Picture in Picture, those videos are marked for it; where it
 // sends the media session's "enterpictureinpicture" action on leaving the
 // tab, the extension answers it. Both wait for a video to play, so pages
 // without one keep their media session as it is.
@@ -12,8 +13,8 @@ var FloatmereTabSwitch = (() => {
   let isEnabled = () => false;
 
   function enterOnLeave() {
-    const video = FloatmerePageVideos.mainVideo();
-    if (!video || !FloatmerePageVideos.isPlaying(video) || document.pictureInPictureElement) return;
+    const video = FloatmerePageVideos.mainVideo(FloatmereVideoChoice.followsTheUser);
+    if (!video || document.pictureInPictureElement) return;
     video.requestPictureInPicture().then(
       () => {
         enteredOnLeave = video;
@@ -27,10 +28,10 @@ var FloatmereTabSwitch = (() => {
     const videos = FloatmerePageVideos.all();
     for (const video of videos) {
       if (!("autoPictureInPicture" in video)) break;
-      if (on && FloatmerePageVideos.isPlaying(video)) {
+      if (on && FloatmereVideoChoice.followsTheUser(FloatmerePageVideos.candidateOf(video))) {
         video.autoPictureInPicture = true;
         marked.add(video);
-      } else if (!on && marked.has(video)) {
+      } else if (marked.has(video)) {
         video.autoPictureInPicture = false;
         marked.delete(video);
       }
@@ -49,10 +50,14 @@ var FloatmereTabSwitch = (() => {
   // wants the feature. Returns the update to call when that changes.
   function start(enabled) {
     isEnabled = enabled;
-    // A video's play does not leave its shadow root: each root found is
+    // Playing, muting and unmuting decide which videos may follow the user.
+    // Media events do not leave their shadow root: each root found is
     // listened to as well.
-    document.addEventListener("play", update, { capture: true });
-    FloatmereComposedTree.onNewShadowRoot((root) => root.addEventListener("play", update, { capture: true }));
+    const listen = (target) => {
+      for (const type of ["play", "volumechange"]) target.addEventListener(type, update, { capture: true });
+    };
+    listen(document);
+    FloatmereComposedTree.onNewShadowRoot(listen);
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState !== "visible" || !enteredOnLeave) return;
       // Coming back to the tab brings the video back into the page.

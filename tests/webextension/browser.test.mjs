@@ -11,6 +11,7 @@ import {
   installHost,
   launchBrowser,
   makeHome,
+  makeSettingsUnreadable,
   nextFrames,
   openPage,
   openPopup,
@@ -285,6 +286,108 @@ describe(`in ${engine}, with the host installed`, () => {
     await waitForPipLog(faking, ["enter other", "leave other"]);
   });
 
+  test("the button acts on the video under it now, not one the page replaced or removed", async (t) => {
+    const site = await openVideoPage(browser, server.url("replaced_video.html"));
+    t.after(() => site.close());
+    const clickWhereThePointerRests = async () => {
+      await site.mouse.down();
+      await site.mouse.up();
+    };
+    // The pointer rests on the button while the site moves to its next video.
+    await hover(site, "player");
+    const button = await pipButton(site);
+    await site.mouse.move(button.left + button.width / 2, button.top + button.height / 2);
+    await nextFrames(site);
+    await site.evaluate(() => showVideo());
+    await clickWhereThePointerRests();
+    await waitForPipLog(site, ["enter video 2"]);
+    await clickWhereThePointerRests();
+    await waitForPipLog(site, ["enter video 2", "leave video 2"]);
+
+    // Had the click on the emptied player opened the removed video, the log
+    // would show it before the next one.
+    await site.evaluate(() => removeVideo());
+    await clickWhereThePointerRests();
+    await site.evaluate(() => showVideo());
+    await hover(site, "player");
+    const { left, top, width, height } = await pipButton(site);
+    await site.mouse.click(left + width / 2, top + height / 2);
+    await waitForPipLog(site, ["enter video 2", "leave video 2", "enter video 3"]);
+    await site.mouse.click(left + width / 2, top + height / 2);
+    await waitForPipLog(site, ["enter video 2", "leave video 2", "enter video 3", "leave video 3"]);
+  });
+
+  test("the shortcut works beside a site's own hotkeys, and leaves ⌥P to a site that claims it", async (t) => {
+    const site = await openVideoPage(browser, server.url("site_hotkeys.html"));
+    t.after(() => site.close());
+    await site.bringToFront();
+    await site.evaluate(() => (hotkeys = "claim"));
+    await pressShortcut(site);
+    // Had the claimed press opened the video, the next would take it out.
+    await site.evaluate(() => (hotkeys = "stop"));
+    await pressShortcut(site);
+    await waitForPipLog(site, ["enter main"]);
+    await pressShortcut(site);
+    await waitForPipLog(site, ["enter main", "leave main"]);
+    assert.deepEqual(await site.evaluate(() => keyLog), ["claim", "stop", "stop"]);
+  });
+
+  test("the main video: visible and 160 × 90 at least, audible and playing first, else the user's last", async (t) => {
+    const pixel = await openVideoPage(browser, server.url("main_video.html?scene=pixel"));
+    t.after(() => pixel.close());
+    await pixel.bringToFront();
+    await pressShortcut(pixel);
+    await waitForPipLog(pixel, ["enter big"]);
+    await pressShortcut(pixel);
+    await waitForPipLog(pixel, ["enter big", "leave big"]);
+
+    const banner = await openVideoPage(browser, server.url("main_video.html?scene=banner"));
+    t.after(() => banner.close());
+    await banner.bringToFront();
+    await pressShortcut(banner);
+    await waitForPipLog(banner, ["enter talk"]);
+    await pressShortcut(banner);
+    await waitForPipLog(banner, ["enter talk", "leave talk"]);
+    // The paused clip the user clicked comes first.
+    const clip = await elementBox(banner, "clip");
+    await banner.mouse.click(clip.left + clip.width / 2, clip.top + clip.height / 2);
+    await pressShortcut(banner);
+    await waitForPipLog(banner, ["enter talk", "leave talk", "enter clip"]);
+    await pressShortcut(banner);
+    await waitForPipLog(banner, ["enter talk", "leave talk", "enter clip", "leave clip"]);
+  });
+
+  test("in full screen the button shows over a player that is a container, and ⌥P over a video", async (t) => {
+    const player = await openVideoPage(browser, server.url("fullscreen_player.html"));
+    t.after(() => player.close());
+    await player.bringToFront();
+    await player.evaluate(() => fullscreen("player"));
+    await player.waitForFunction(() => document.fullscreenElement?.id === "player");
+    await hover(player, "main");
+    const button = await pipButton(player);
+    assert.ok(button && inside(button, await elementBox(player, "main")), "no button over the full-screen player");
+    await player.mouse.click(button.left + button.width / 2, button.top + button.height / 2);
+    await waitForPipLog(player, ["enter main"]);
+    assert.deepEqual(await player.evaluate(() => clickLog), [], "the click went to the page");
+    // Picture in Picture may have ended the full screen.
+    await player.evaluate(async () => {
+      await document.exitPictureInPicture();
+      if (document.fullscreenElement) await document.exitFullscreen();
+    });
+    await waitForPipLog(player, ["enter main", "leave main"]);
+
+    // Firefox denied this page a second full screen; a fresh page asks.
+    const video = await openVideoPage(browser, server.url("fullscreen_player.html"));
+    t.after(() => video.close());
+    await video.bringToFront();
+    await video.evaluate(() => fullscreen("main"));
+    await video.waitForFunction(() => document.fullscreenElement?.id === "main");
+    await hover(video, "main");
+    assert.equal(await pipButton(video), null, "a button nobody can see over the full-screen video");
+    await pressShortcut(video);
+    await waitForPipLog(video, ["enter main"]);
+  });
+
   test("a content script may read the settings but not change them", async (t) => {
     const forging = await openPage(browser, server.url("forged_change.html"));
     t.after(() => forging.close());
@@ -331,6 +434,77 @@ describe(`in ${engine}, with the host installed`, () => {
     const later = await openVideoPage(browser, server.url("videos.html"));
     await hover(later, "main");
     assert.equal(await pipButton(later), null, "the button is back without the host");
+  });
+});
+
+describe(`in ${engine}, with popups in two windows and a host that fails`, () => {
+  let home;
+  let browser;
+
+  before(async () => {
+    home = makeHome();
+    installHost(home);
+    browser = await launchBrowser(home);
+  });
+  after(async () => {
+    await browser?.close().catch(() => {});
+    removeHome(home);
+  });
+
+  const isOn = (popup, name) => popup.evaluate((name) => document.querySelector(`input[name="${name}"]`).checked, name);
+  const untilSwitch = (popup, name, on) =>
+    popup.waitForFunction(
+      (name, on) => document.querySelector(`input[name="${name}"]`).checked === on,
+      {},
+      name,
+      on,
+    );
+
+  test("a popup follows a switch turned in another one, and its own turn means what it shows", async () => {
+    const first = await openPopup(browser);
+    const second = await openPopup(browser);
+    await first.bringToFront();
+    await first.click('input[name="pipButton"]');
+    assert.deepEqual(await until(() => storedSettings(home) ?? undefined, "the host to store the switch"), {
+      pipButton: false,
+    });
+    await untilSwitch(second, "pipButton", false);
+
+    await second.bringToFront();
+    await second.click('input[name="pipButton"]');
+    await until(() => storedSettings(home)?.pipButton || undefined, "the host to store the second popup's turn");
+    await untilSwitch(first, "pipButton", true);
+    assert.equal(await isOn(second, "pipButton"), true);
+  });
+
+  test("a host error keeps the settings it last confirmed, and a change made meanwhile reaches it later", async (t) => {
+    let popup = await openPopup(browser);
+    if (await isOn(popup, "pipButton")) await popup.click('input[name="pipButton"]');
+    await until(() => (storedSettings(home)?.pipButton === false ? true : undefined), "the host to store the switch");
+
+    let restore = makeSettingsUnreadable(home);
+    t.after(() => restore?.());
+    popup = await openPopup(browser);
+    assert.deepEqual(await popupState(popup), {
+      notes: ["host-error", ...browserNotes],
+      switches: { ...allOn, pipButton: false },
+    });
+    const page = await openVideoPage(browser, server.url("host_error.html"));
+    t.after(() => page.close());
+    await hover(page, "main");
+    assert.equal(await pipButton(page), null, "the page shows the button the user turned off");
+
+    await popup.bringToFront();
+    await popup.click('input[name="pipShortcut"]');
+    await untilSwitch(popup, "pipShortcut", false);
+    restore();
+    restore = null;
+    popup = await openPopup(browser);
+    assert.deepEqual(await popupState(popup), {
+      notes: browserNotes,
+      switches: { ...allOn, pipButton: false, pipShortcut: false },
+    });
+    assert.deepEqual(storedSettings(home), { pipButton: false, pipShortcut: false });
   });
 });
 

@@ -4,7 +4,16 @@
 // Debian's Chromium or Firefox ESR, as FLOATMERE_BROWSER says; the tests are
 // the same for both.
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  cpSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  renameSync,
+  rmdirSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -102,6 +111,19 @@ export function storedSettings(home) {
   return JSON.parse(execFileSync("python3", ["-c", script, path.join(home, groupFile)], { encoding: "utf8" }));
 }
 
+// Puts a folder where the host keeps the settings, so that it cannot read
+// them and answers every request with an error and empty settings. Returns
+// what puts the file back.
+export function makeSettingsUnreadable(home) {
+  const file = path.join(home, groupFile);
+  renameSync(file, `${file}.aside`);
+  mkdirSync(file);
+  return () => {
+    rmdirSync(file);
+    renameSync(`${file}.aside`, file);
+  };
+}
+
 // Waits, with a timeout, until check() gives something other than undefined.
 export async function until(check, what) {
   const deadline = Date.now() + timeout;
@@ -118,6 +140,8 @@ async function launchChromium(home, extension) {
     `--load-extension=${extension}`,
     `--disable-extensions-except=${extension}`,
     "--window-size=1280,800",
+    // Pages may play sound as they load, as on a site the user lets do so.
+    "--autoplay-policy=no-user-gesture-required",
   ];
   // Chromium's sandbox refuses to run as root, which CI is.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
@@ -156,6 +180,8 @@ async function launchFirefox(home, extension) {
       // for the next start, as an installed add-on's does.
       "extensions.webextensions.keepStorageOnUninstall": true,
       "extensions.webextensions.keepUuidOnUninstall": true,
+      // Pages may play sound as they load, as on a site the user lets do so.
+      "media.autoplay.default": 0,
       // No network here: nothing that would call out on its own.
       "network.captive-portal-service.enabled": false,
       "network.connectivity-service.enabled": false,
@@ -311,7 +337,12 @@ export async function pressShortcut(page, text) {
 // Waits for a page's or frame's Picture in Picture log to reach the given
 // entries.
 export async function waitForPipLog(frame, entries) {
-  await frame.waitForFunction((expected) => JSON.stringify(pipLog) === JSON.stringify(expected), {}, entries);
+  try {
+    await frame.waitForFunction((expected) => JSON.stringify(pipLog) === JSON.stringify(expected), {}, entries);
+  } catch (error) {
+    const log = await frame.evaluate(() => pipLog).catch(() => "unknown");
+    throw new Error(`${error.message}: Picture in Picture log ${JSON.stringify(log)}, not ${JSON.stringify(entries)}`);
+  }
 }
 
 // Waits until a page's Picture in Picture log holds an entry, and gives the

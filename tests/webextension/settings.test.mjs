@@ -39,3 +39,10 @@ test("a reply is usable only with a settings object", () => {
   for (const reply of [undefined, null, {}, { settings: null }, { settings: [] }, { settings: true }, "x"])
     assert.equal(Settings.fromReply(reply), null, JSON.stringify(reply));
 });
+
+test("a reply with an error never stands for the stored settings", () => {
+  // The host answers empty settings when it cannot read its file, and what
+  // is still stored when it cannot store a change.
+  for (const reply of [{ error: "unreadable", settings: {} }, { error: "disk full", settings: { pipButton: false } }])
+    assert.equal(Settings.fromReply(reply), null, JSON.stringify(reply));
+});

@@ -1,6 +1,6 @@
-// The popup: a switch per feature, drawn from the settings in force, and a
-// line when the native host is missing or the browser does not allow a
-// feature.
+// The popup: a switch per feature, drawn from the settings in force and
+// following them while it is open, and a line when the native host is
+// missing or failing or the browser does not allow a feature.
 "use strict";
 
 (() => {
@@ -15,7 +15,10 @@
     document.getElementById("host-status").hidden = state.hostReachable;
     const error = document.getElementById("host-error");
     error.hidden = !state.hostError;
-    error.textContent = state.hostError ? `Floatmere Extension could not save a change: ${state.hostError}` : "";
+    error.textContent = state.hostError
+      ? `Floatmere Extension could not read or save the settings (${state.hostError}), so these switches show ` +
+        "what it last saved. Changes you make are kept here and saved when it can again."
+      : "";
   }
 
   document.getElementById("shortcut").textContent = FloatmerePlatform.shortcutLabel();
@@ -30,4 +33,8 @@
     });
   }
   api.runtime.sendMessage({ kind: "settings" }).then(show);
+  // A change made in another window's popup, or the host's answer to a page.
+  api.storage.onChanged.addListener((changes, area) => {
+    if (area === "local" && changes.state?.newValue) show(changes.state.newValue);
+  });
 })();
