@@ -1,6 +1,7 @@
 #include "app/pip/agent_windows.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace floatmere {
@@ -27,21 +28,23 @@ AgentWindows::~AgentWindows() {
     if (check_) check_->invalidate();
 }
 
-std::optional<Rect> AgentWindows::largestShown(const std::vector<WindowInfo>& windows, std::int32_t owner) {
+std::optional<Rect> AgentWindows::shownOpening(const AXElementRef& window, const Rect& final,
+                                               const std::vector<WindowInfo>& listed, std::int32_t owner) const {
+    // The system's animation ends on the window's final frame: of the
+    // windows that may be this one (another may still be in its own
+    // animation), the nearest to it.
     std::optional<Rect> best;
-    for (const auto& w : windows) {
-        if (w.ownerPID != owner || !(w.bounds.width() > PiPWindow::kMinimumWidth)) continue;
-        if (!best || w.bounds.width() * w.bounds.height() > best->width() * best->height()) best = w.bounds;
+    double nearest = 0;
+    for (const auto& w : listed) {
+        if (w.ownerPID != owner || !(w.bounds.width() > PiPWindow::kMinimumWidth) || known_.isAnothers(w, window))
+            continue;
+        const double d = std::hypot(w.bounds.midX() - final.midX(), w.bounds.midY() - final.midY());
+        if (!best || d < nearest) {
+            best = w.bounds;
+            nearest = d;
+        }
     }
     return best;
-}
-
-std::optional<Rect> AgentWindows::shownOpening(const AXElementRef& window, const std::vector<WindowInfo>& listed,
-                                               std::int32_t owner) const {
-    std::vector<WindowInfo> candidates;
-    for (const auto& w : listed)
-        if (!known_.isAnothers(w, window)) candidates.push_back(w);
-    return largestShown(candidates, owner);
 }
 
 void AgentWindows::start() {

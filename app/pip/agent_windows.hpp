@@ -39,14 +39,12 @@ public:
     AgentWindows(const AgentWindows&) = delete;
     AgentWindows& operator=(const AgentWindows&) = delete;
 
-    // The largest of the windows of process `owner` in a window list that is
-    // wider than PiPWindow::kMinimumWidth: where the window server shows a PiP window.
-    static std::optional<Rect> largestShown(const std::vector<WindowInfo>& windows, std::int32_t owner);
-    // Where the window server shows `window` while the system opens it: the
-    // largest of the agent's windows in the list that is not known to be
-    // another of its windows.
-    std::optional<Rect> shownOpening(const AXElementRef& window, const std::vector<WindowInfo>& listed,
-                                     std::int32_t owner) const;
+    // Where the window server shows `window` while the system opens it at
+    // `final`: of the agent's listed windows wider than
+    // PiPWindow::kMinimumWidth that are not known to be another of its
+    // windows, the one nearest to `final`.
+    std::optional<Rect> shownOpening(const AXElementRef& window, const Rect& final,
+                                     const std::vector<WindowInfo>& listed, std::int32_t owner) const;
 
     // Once the application can act: notes the owner of every window on
     // screen now, so that presses on them need not, and where the agent's

@@ -154,7 +154,8 @@ void PiPGlide::tick(Motion& m) {
 
 bool PiPGlide::takeOver(Motion& m) {
     const auto windows = m.request.agent ? windowServer_.onScreenWindows() : std::nullopt;
-    const auto shown = windows ? windows_.shownOpening(m.request.element, *windows, *m.request.agent) : std::nullopt;
+    const auto shown =
+        windows ? windows_.shownOpening(m.request.element, m.request.frame, *windows, *m.request.agent) : std::nullopt;
     if (!shown) {
         if (m.ticks >= kShowPatience) end(m, Outcome::notShown);
         return false;

@@ -124,6 +124,16 @@ TEST_F(KnownWindowsTest, OnlyANoticeOfTheWindowFloatmereJustWroteIsAnEchoAndItIs
     desktop.agent.close(third);
 }
 
+TEST_F(KnownWindowsTest, AnOpeningIsNeverShownAsAnotherWindowWhereThatOneIsKnown) {
+    // Opening right beside the known window, shown far from it still.
+    const Rect final(130, 110, 320, 180);
+    const int opening = desktop.agent.open(final, Rect(600, 500, 480, 270), 1e12);
+    const auto listed = desktop.windowServer.onScreenWindows();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(windows.shownOpening(desktop.accessibility.windowElement(opening), final, *listed, *desktop.agent.pid()),
+              Rect(600, 500, 480, 270));
+}
+
 TEST_F(KnownWindowsTest, ChangedFramesWaitWhileTheUserHoldsAWindowOrThePermissionIsMissing) {
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held" : "permission missing");
@@ -289,8 +299,10 @@ TEST_F(AgentWindowsTest, AxFrameNeedsBothReadsAndKeepsWhyOneFailed) {
     EXPECT_EQ(windows.axFrame(element).status, AXError::invalidUIElement);
 }
 
-TEST(AgentWindowsLargestShown, IsTheOwnersLargestWindowWiderThan60) {
+TEST_F(AgentWindowsTest, AnOpeningIsShownAsTheOwnersWindowWiderThan60NearestItsFinalFrame) {
     constexpr std::int32_t kAgent = 412;
+    const Rect final(0, 0, 320, 180);
+    const auto element = desktop.accessibility.windowElement(open(final));
     auto window = [](std::int32_t owner, Rect bounds) { return WindowInfo{7, owner, bounds, 0}; };
     const struct {
         const char* name;
@@ -299,26 +311,18 @@ TEST(AgentWindowsLargestShown, IsTheOwnersLargestWindowWiderThan60) {
     } cases[] = {
         {"empty list", {}, std::nullopt},
         {"one window", {window(kAgent, Rect(10, 20, 480, 270))}, Rect(10, 20, 480, 270)},
-        {"the larger of two, whatever the order",
-         {window(kAgent, Rect(0, 0, 320, 180)), window(kAgent, Rect(5, 5, 480, 270))},
-         Rect(5, 5, 480, 270)},
-        {"equal areas: the first",
-         {window(kAgent, Rect(1, 1, 270, 480)), window(kAgent, Rect(2, 2, 480, 270))},
-         Rect(1, 1, 270, 480)},
+        {"the nearer of two, whatever the order or size",
+         {window(kAgent, Rect(900, 600, 720, 405)), window(kAgent, Rect(5, 5, 320, 180))},
+         Rect(5, 5, 320, 180)},
+        {"equally near: the first",
+         {window(kAgent, Rect(10, 0, 320, 180)), window(kAgent, Rect(-10, 0, 320, 180))},
+         Rect(10, 0, 320, 180)},
         {"60 wide is not a PiP window; 61 is",
-         {window(kAgent, Rect(0, 0, 60, 900)), window(kAgent, Rect(3, 3, 61, 40))},
-         Rect(3, 3, 61, 40)},
+         {window(kAgent, Rect(130, 0, 60, 180)), window(kAgent, Rect(300, 300, 61, 40))},
+         Rect(300, 300, 61, 40)},
         {"other processes are skipped",
-         {window(413, Rect(0, 0, 900, 900)), window(kAgent, Rect(7, 8, 100, 100))},
-         Rect(7, 8, 100, 100)},
+         {window(413, Rect(0, 0, 320, 180)), window(kAgent, Rect(700, 800, 100, 100))},
+         Rect(700, 800, 100, 100)},
     };
-    for (const auto& c : cases) EXPECT_EQ(AgentWindows::largestShown(c.windows, kAgent), c.shown) << c.name;
-}
-
-TEST_F(AgentWindowsTest, LargestShownReadsTheSimulatedWindowServer) {
-    desktop.agent.open(Rect(100, 100, 320, 180), Rect(50, 110, 320, 180), 1e12);
-    desktop.agent.open(Rect(600, 100, 480, 270), Rect(620, 100, 480, 270), 1e12);
-    const auto listed = desktop.windowServer.onScreenWindows();
-    ASSERT_TRUE(listed);
-    EXPECT_EQ(AgentWindows::largestShown(*listed, *desktop.agent.pid()), Rect(620, 100, 480, 270));
+    for (const auto& c : cases) EXPECT_EQ(windows.shownOpening(element, final, c.windows, kAgent), c.shown) << c.name;
 }
