@@ -24,6 +24,8 @@ std::optional<GlideIntents::Plan> GlideIntents::opening(const Rect& final, const
 std::optional<GlideIntents::Plan> GlideIntents::newSetup(const Rect& window, const Placement::Recall& kept,
                                                          bool keepsItsSize, bool soft) {
     if (!kept.origin) return std::nullopt;
+    // Where the user left it on this setup, since the change: it stays.
+    if (kept.center && samePlace(window.center(), *kept.center)) return std::nullopt;
     const Plan plan{*kept.origin, keepsItsSize ? std::nullopt : kept.sized, soft};
     if (alreadyThere(window, plan)) return std::nullopt;
     return plan;

@@ -41,7 +41,8 @@ struct Plan {
 std::optional<Plan> opening(const Rect& final, const Placement::Recall& remembered, bool soft);
 // The displays changed to a setup that kept a place (`kept`, for this
 // setup only): there, at the size kept there unless the window keeps its
-// own (`keepsItsSize`). None when nothing is kept or the window is there.
+// own (`keepsItsSize`). None when nothing is kept or the window is there,
+// or centred where the user left it on this setup.
 std::optional<Plan> newSetup(const Rect& window, const Placement::Recall& kept, bool keepsItsSize, bool soft);
 // A window mostly off every visible frame: into the nearest one. None when
 // it is not, or cannot come closer.

@@ -187,6 +187,7 @@ Placement::Recall Placement::recall(Size own, Scope scope) const {
     auto c = screens.empty() ? std::nullopt : setupCenter(key);
     if (!c && orLast) c = lastCenter();
     const auto visible = PlacementGeometry::visibleFrames(screens);
+    recalled.center = c;
     if (c) recalled.origin = PlacementGeometry::clampedOrigin(*c, own, visible);
     if (!rememberSize() || screens.empty()) return recalled;
     recalled.size = setupSize(key);

@@ -52,6 +52,8 @@ public:
         std::optional<Rect> sized;
         // With size memory: the size kept.
         std::optional<Size> size;
+        // The kept centre itself, where the user left a window.
+        std::optional<Point> center = std::nullopt;
     };
     Recall recall(Size own, Scope scope) const;
 

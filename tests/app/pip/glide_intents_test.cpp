@@ -60,6 +60,9 @@ TEST(GlideIntentsTest, ANewSetupTakesTheWindowToItsKeptPlaceUnlessItIsThere) {
         {"there already, at that size", Rect(850.2, 470, 640, 360), kept, false, std::nullopt},
         {"there, but at another size", Rect(850, 470, 320, 180), kept, false,
          Plan{{900, 500}, Rect(850, 470, 640, 360), false}},
+        // Dropped there by the user since the change, past the visible frame's edge.
+        {"centred where the user left it", Rect(1300, 400, 320, 180),
+         Placement::Recall{Point{1120, 400}, std::nullopt, std::nullopt, Point{1460, 490}}, false, std::nullopt},
     };
     for (const auto& c : cases)
         expectPlan(GlideIntents::newSetup(c.window, c.kept, c.keepsItsSize, false), c.plan, c.what);
