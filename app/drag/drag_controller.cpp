@@ -34,7 +34,10 @@ DragController::DragController(const Platform& platform, AgentWindows& windows, 
       displays_(screens_.observeChanges([this] { displaysChanged(); })) {}
 
 DragController::~DragController() {
-    if (resizeSettle_) resizeSettle_->invalidate();
+    if (resizeSettle_) {
+        resizeSettle_->invalidate();
+        holder_.resizeSettling(false);
+    }
     if (const auto* dragging = std::get_if<Dragging>(&state_)) stopTimers(*dragging);
     if (tap_) events_.enableTap(tap_, false);
 }
@@ -243,10 +246,12 @@ void DragController::resizeReleased() {
     resizeSettle_ = clock_.scheduleRepeating(
         kResizeSettleTime, [this, window = std::move(*resizing_)](Timer& timer) { resizeSettled(timer, window); });
     resizing_.reset();
+    holder_.resizeSettling(true);
 }
 
 void DragController::resizeSettled(Timer& timer, const PiPWindow& window) {
     timer.invalidate();
+    holder_.resizeSettling(false);
     const auto frame = windows_.axFrame(window.element);
     // A press and release on the edge without a drag is the agent's click:
     // only a new size is a resize.

@@ -68,9 +68,10 @@ void PiPRelocator::judgeWhenPermitted(bool afterChange, int change) {
 void PiPRelocator::judge(bool afterChange, int change) {
     // A later notice starts the wait again, and judges everything then.
     if (change != change_) return;
-    // The user's hand, or the opening, ends first; then the windows are
-    // looked at where they are.
-    if (holder_.placingOrHeld() || events_.leftButtonDown() || (!afterChange && holder_.gliding()))
+    // The user's hand, or the opening, ends first, and a resize settles and
+    // is stored; then the windows are looked at where they are.
+    if (holder_.placingOrHeld() || holder_.resizeSettling() || events_.leftButtonDown() ||
+        (!afterChange && holder_.gliding()))
         return judgeLater(kSettleTime, afterChange, change);
     // Nothing can be read or moved without the permission: the change waits
     // for it, and the setup last judged stays the one to compare with.
