@@ -83,12 +83,12 @@ PiPGlide::Request Glides::request(GlideIntents::Kind intent, const PiPWindow& wi
             log.write("opening: took over at " + LogFormat::rect(shown) + ", offset " + LogFormat::point(offset) +
                       ", after " + std::to_string(ticks) + " ticks");
         };
-    request.ended = [this, opening, element = window.element, final, plan, ended = std::move(ended)](
+    request.ended = [this, opening, element = window.element, final, soft = plan.soft, ended = std::move(ended)](
                         PiPGlide::Outcome outcome, int ticks, const std::optional<Rect>& placed) {
         if (opening) logOpeningEnd(log_, outcome, ticks, placed);
         if (opening && outcome == PiPGlide::Outcome::interrupted) {
-            resumeWait_ = permission_.whenGranted([this, element, final, plan, ended] {
-                resume(element, final, plan, ended);
+            resumeWait_ = permission_.whenGranted([this, element, final, soft, ended] {
+                resume(element, final, soft, ended);
                 return true;
             });
             return;
@@ -98,13 +98,17 @@ PiPGlide::Request Glides::request(GlideIntents::Kind intent, const PiPWindow& wi
     return request;
 }
 
-void Glides::resume(const AXElementRef& element, const Rect& final, const GlideIntents::Plan& plan,
-                    const Ended& ended) {
+void Glides::resume(const AXElementRef& element, const Rect& final, bool soft, const Ended& ended) {
     // Runs inside the permission's poll, which ends the wait once told.
     const auto frame = windows_.axFrame(element);
     if (!frame) return;
-    GlideIntents::Plan rest = plan;
-    if (!rest.sized && frame->size != final.size) rest.sized = Rect(plan.target, final.size);
+    // Where it goes now: the displays, or what is remembered, may have
+    // changed meanwhile. Left to the system, it stays where it is.
+    GlideIntents::Plan rest =
+        GlideIntents::opening(final, placement_.recall(final.size, Placement::Scope::anySetup), soft)
+            .value_or(GlideIntents::Plan{frame->origin, std::nullopt, soft});
+    if (!rest.sized && frame->size != final.size) rest.sized = Rect(rest.target, final.size);
+    if (GlideIntents::alreadyThere(*frame, rest)) return;
     log_.write("opening resumed at " + LogFormat::rect(*frame) + ", target " + LogFormat::point(rest.end()) +
                sizeText(rest));
     PiPGlide::Request request =
