@@ -30,11 +30,15 @@ DragController::DragController(const Platform& platform, AgentWindows& windows, 
       holder_(holder),
       permission_(permission),
       placement_(placement),
-      log_(log) {}
+      log_(log),
+      displays_(screens_.observeChanges([this] { displaysChanged(); })) {}
 
 DragController::~DragController() {
-    if (resizeSettle_) resizeSettle_->invalidate();
-    if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->refreshes->invalidate();
+    if (resizeSettle_) {
+        resizeSettle_->invalidate();
+        holder_.resizeSettling(false);
+    }
+    if (const auto* dragging = std::get_if<Dragging>(&state_)) stopTimers(*dragging);
     if (tap_) events_.enableTap(tap_, false);
 }
 
@@ -150,14 +154,13 @@ Event* DragController::drag(Event& event) {
         log_.write("drag started on PiP window at " + LogFormat::rect(pending->window.frame));
         PiPWindow window = std::move(pending->window);
         const Point grabOffset = pending->pressLocation - window.frame.origin;
-        auto refreshes = screens_.scheduleEveryRefresh([this](Timer&) { refresh(); });
         // The held press is dropped unsent.
-        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false, std::move(refreshes)});
+        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false, followRefreshes()});
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         dragging->target = event.location() - dragging->grabOffset;
         if (dragging->refreshUsed && clock_.now() - dragging->lastWrite < kLongestWithoutRefresh)
-            dragging->waiting = true;
+            waitForRefresh(*dragging);
         else
             write(*dragging);
         return nullptr;
@@ -172,6 +175,34 @@ void DragController::refresh() {
         write(*dragging);
     else
         dragging->refreshUsed = false;
+}
+
+std::shared_ptr<Timer> DragController::followRefreshes() {
+    return screens_.scheduleEveryRefresh([this](Timer&) { refresh(); });
+}
+
+void DragController::displaysChanged() {
+    auto* dragging = std::get_if<Dragging>(&state_);
+    if (!dragging) return;
+    dragging->refreshes->invalidate();
+    dragging->refreshes = followRefreshes();
+}
+
+void DragController::waitForRefresh(Dragging& dragging) {
+    dragging.waiting = true;
+    if (dragging.fallback && dragging.fallback->isValid()) return;
+    dragging.fallback =
+        clock_.scheduleRepeating(dragging.lastWrite + kLongestWithoutRefresh - clock_.now(),
+                                 [this, after = dragging.lastWrite](Timer& timer) { fallback(timer, after); });
+}
+
+void DragController::fallback(Timer& timer, double after) {
+    timer.invalidate();
+    auto* dragging = std::get_if<Dragging>(&state_);
+    if (!dragging || !dragging->waiting) return;
+    // A refresh wrote meanwhile: the place waits on from that write.
+    if (dragging->lastWrite != after) return waitForRefresh(*dragging);
+    write(*dragging);
 }
 
 void DragController::write(Dragging& dragging) {
@@ -215,10 +246,12 @@ void DragController::resizeReleased() {
     resizeSettle_ = clock_.scheduleRepeating(
         kResizeSettleTime, [this, window = std::move(*resizing_)](Timer& timer) { resizeSettled(timer, window); });
     resizing_.reset();
+    holder_.resizeSettling(true);
 }
 
 void DragController::resizeSettled(Timer& timer, const PiPWindow& window) {
     timer.invalidate();
+    holder_.resizeSettling(false);
     const auto frame = windows_.axFrame(window.element);
     // A press and release on the edge without a drag is the agent's click:
     // only a new size is a resize.
@@ -233,8 +266,13 @@ bool DragController::mostlyOffScreen(const Rect& frame) const {
     return PlacementGeometry::mostlyOff(frame, PlacementGeometry::visibleFrames(screens_.screens()));
 }
 
+void DragController::stopTimers(const Dragging& dragging) {
+    dragging.refreshes->invalidate();
+    if (dragging.fallback) dragging.fallback->invalidate();
+}
+
 void DragController::enter(State state) {
-    if (const auto* dragging = std::get_if<Dragging>(&state_)) dragging->refreshes->invalidate();
+    if (const auto* dragging = std::get_if<Dragging>(&state_)) stopTimers(*dragging);
     state_ = std::move(state);
     holder_.pressWithheld(!std::holds_alternative<Idle>(state_));
 }

@@ -27,11 +27,12 @@ public:
     };
     struct Dragging {
         PiPWindow window;
-        Point grabOffset;                  // pointer offset inside the window, constant for the drag
-        Point target;                      // where the last drag event puts the window
-        bool waiting = false;              // `target` waits for the next refresh
-        bool refreshUsed = false;          // a place went to the writer since the last refresh
-        std::shared_ptr<Timer> refreshes;  // the display's refresh
+        Point grabOffset;                           // pointer offset inside the window, constant for the drag
+        Point target;                               // where the last drag event puts the window
+        bool waiting = false;                       // `target` waits for the next refresh
+        bool refreshUsed = false;                   // a place went to the writer since the last refresh
+        std::shared_ptr<Timer> refreshes;           // the display's refresh
+        std::shared_ptr<Timer> fallback = nullptr;  // writes a waiting place the display does not
         double lastWrite = kDistantPast;
     };
     struct Idle {};
@@ -43,8 +44,8 @@ public:
     static constexpr double kDragThreshold = 4;
     static constexpr double kEdgeBand = 12;
     // A display that stops refreshing during a drag (unplugged, asleep, or
-    // none to pace by) does not hold the window back: after this long
-    // without a refresh, a drag event hands its place to the writer itself.
+    // none to pace by) does not hold the window back: a place never waits
+    // longer than this after the last write.
     static constexpr double kLongestWithoutRefresh = 0.05;
     // How long after the release of a resize the window is left to settle
     // before its frame is read back.
@@ -81,6 +82,14 @@ private:
     Event* release(Event& event);
     // One refresh of the display while dragging: the place that waited, if any.
     void refresh();
+    // The display's refresh for the drag, from the displays as they are now.
+    std::shared_ptr<Timer> followRefreshes();
+    // A display change ends every refresh source: the drag takes a new one.
+    void displaysChanged();
+    // The place waits for the next refresh, or at most until the fallback.
+    void waitForRefresh(Dragging& dragging);
+    // Writes the waiting place unless a refresh wrote since `after`.
+    void fallback(Timer& timer, double after);
     // Hands the latest place to the writer.
     void write(Dragging& dragging);
     // Posts a marked copy into the session; a copy that cannot be made is not posted.
@@ -93,6 +102,7 @@ private:
     // Every change of state goes through here: the holder tells the rest
     // of the application whether the user holds a window.
     void enter(State state);
+    static void stopTimers(const Dragging& dragging);
     // Less than half of it inside every visible frame.
     bool mostlyOffScreen(const Rect& frame) const;
 
@@ -108,6 +118,7 @@ private:
     bool enabled_ = true;
     EventTapRef tap_;
     Subscription permissionWait_;  // while the tap is left off
+    Subscription displays_;
     State state_;
     // The window whose edge band the last press passed to the agent, until
     // that press's release; then the wait for the window to settle.

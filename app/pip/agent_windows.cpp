@@ -189,18 +189,32 @@ bool AgentWindows::resizeWindow(const AXElementRef& element, Size size, double n
 }
 
 AgentWindows::SizeAnswer AgentWindows::takesSizes(const AXElementRef& window) {
-    if (sizes_ && sizes_->window->isSameElement(*window)) return {sizes_->takes, false};
+    if (const auto known = sizesOf(window); known != sizes_.end()) return {known->takes, false};
     // When the agent cannot tell, the first write decides.
     const auto settable = accessibility_.isSizeSettable(window);
     const bool takes = settable.status != AXError::success || settable.value.value_or(false);
-    sizes_ = Sizes{window, takes};
+    answered(window, takes);
     return {takes, true};
 }
 
-void AgentWindows::sizeRefused(const AXElementRef& window) { sizes_ = Sizes{window, false}; }
+void AgentWindows::sizeRefused(const AXElementRef& window) {
+    if (const auto known = sizesOf(window); known != sizes_.end()) sizes_.erase(known);
+    answered(window, false);
+}
 
 bool AgentWindows::keepsItsSize(const AXElementRef& window) const {
-    return sizes_ && !sizes_->takes && sizes_->window->isSameElement(*window);
+    return std::any_of(sizes_.begin(), sizes_.end(),
+                       [&](const Sizes& s) { return !s.takes && s.window->isSameElement(*window); });
+}
+
+std::vector<AgentWindows::Sizes>::iterator AgentWindows::sizesOf(const AXElementRef& window) {
+    return std::find_if(sizes_.begin(), sizes_.end(), [&](const Sizes& s) { return s.window->isSameElement(*window); });
+}
+
+void AgentWindows::answered(const AXElementRef& window, bool takes) {
+    // The agent closed the oldest long ago, most likely.
+    if (sizes_.size() >= KnownWindows::kMostWindows) sizes_.pop_back();
+    sizes_.insert(sizes_.begin(), Sizes{window, takes});
 }
 
 // ---------------------------------------------------------------------------

@@ -168,12 +168,15 @@ private:
     bool numbersDue_ = false;
     Subscription displays_;
 
-    // The last window asked whether it takes sizes, and the answer.
+    // The windows asked whether they take sizes, and the answers, the most
+    // recently asked first; as many as KnownWindows keeps.
     struct Sizes {
         AXElementRef window;
         bool takes = true;
     };
-    std::optional<Sizes> sizes_;
+    std::vector<Sizes> sizes_;
+    std::vector<Sizes>::iterator sizesOf(const AXElementRef& window);
+    void answered(const AXElementRef& window, bool takes);
 
     std::unique_ptr<AXObserver> observer_;
     std::int32_t observedPID_ = 0;

@@ -13,6 +13,10 @@ constexpr double kSamePlace = 0.5;
 
 bool samePlace(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < kSamePlace; }
 
+Point centredIn(Size size, const Rect& frame) {
+    return Point{frame.midX() - size.width / 2, frame.midY() - size.height / 2};
+}
+
 }  // namespace
 
 std::optional<GlideIntents::Plan> GlideIntents::opening(const Rect& final, const Placement::Recall& remembered,
@@ -24,6 +28,8 @@ std::optional<GlideIntents::Plan> GlideIntents::opening(const Rect& final, const
 std::optional<GlideIntents::Plan> GlideIntents::newSetup(const Rect& window, const Placement::Recall& kept,
                                                          bool keepsItsSize, bool soft) {
     if (!kept.origin) return std::nullopt;
+    // Where the user left it on this setup, since the change: it stays.
+    if (kept.center && samePlace(window.center(), *kept.center)) return std::nullopt;
     const Plan plan{*kept.origin, keepsItsSize ? std::nullopt : kept.sized, soft};
     if (alreadyThere(window, plan)) return std::nullopt;
     return plan;
@@ -36,24 +42,34 @@ std::optional<GlideIntents::Plan> GlideIntents::rescue(const Rect& window, const
     if (!nearest) return std::nullopt;
     const Point target = PlacementGeometry::keptInside(window, visible[*nearest]);
     if (samePlace(target, window.origin)) return std::nullopt;
+    if (PlacementGeometry::largestShareInside(Rect(target, window.size), visible) <=
+        PlacementGeometry::largestShareInside(window, visible))
+        return std::nullopt;
     return Plan{target, std::nullopt, soft};
 }
 
 std::optional<GlideIntents::Plan> GlideIntents::bringHere(const Rect& window, Point pointer,
                                                           const std::vector<Screen>& screens,
-                                                          const std::optional<Size>& kept, bool soft) {
-    if (screens.empty()) return std::nullopt;
-    const auto full = PlacementGeometry::fullFrames(screens);
+                                                          const std::optional<Size>& kept, bool keepsItsSize,
+                                                          bool soft) {
+    const auto to = bringHereFrame(pointer, screens);
+    if (!to) return std::nullopt;
     const auto visible = PlacementGeometry::visibleFrames(screens);
-    const auto to = PlacementGeometry::nearestFrame(pointer, full);
-    const auto from = PlacementGeometry::frameOf(window, visible);
-    Plan plan{PlacementGeometry::samePlace(window, visible[*from], visible[*to]), std::nullopt, soft};
-    if (kept) {
-        const Size size =
-            PlacementGeometry::fittedSize(kept->width, window.size, visible[*to], Placement::kMinimumSizedWidth);
-        plan.sized = Rect(PlacementGeometry::samePlace(window, visible[*from], visible[*to], size), size);
-    }
+    const Rect& from = visible[*PlacementGeometry::frameOf(window, visible)];
+    const bool fits = window.width() <= to->width() && window.height() <= to->height();
+    // At its own size: the same place, or, too large for the frame, its middle.
+    Plan plan{fits ? PlacementGeometry::samePlace(window, from, *to) : centredIn(window.size, *to), std::nullopt, soft};
+    if (keepsItsSize || (!kept && fits)) return plan;
+    const Size size = PlacementGeometry::fittedSize(kept ? kept->width : window.width(), window.size, *to,
+                                                    Placement::kMinimumSizedWidth);
+    plan.sized = Rect(PlacementGeometry::samePlace(window, from, *to, size), size);
     return plan;
+}
+
+std::optional<Rect> GlideIntents::bringHereFrame(Point pointer, const std::vector<Screen>& screens) {
+    const auto to = PlacementGeometry::nearestFrame(pointer, PlacementGeometry::fullFrames(screens));
+    if (!to) return std::nullopt;
+    return PlacementGeometry::visibleFrames(screens)[*to];
 }
 
 bool GlideIntents::alreadyThere(const Rect& window, const Plan& plan) {

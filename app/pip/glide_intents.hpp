@@ -41,16 +41,24 @@ struct Plan {
 std::optional<Plan> opening(const Rect& final, const Placement::Recall& remembered, bool soft);
 // The displays changed to a setup that kept a place (`kept`, for this
 // setup only): there, at the size kept there unless the window keeps its
-// own (`keepsItsSize`). None when nothing is kept or the window is there.
+// own (`keepsItsSize`). None when nothing is kept or the window is there,
+// or centred where the user left it on this setup.
 std::optional<Plan> newSetup(const Rect& window, const Placement::Recall& kept, bool keepsItsSize, bool soft);
 // A window mostly off every visible frame: into the nearest one. None when
-// it is not, or cannot come closer.
+// it is not, or cannot come closer, or would not be more on screen there
+// (it is larger than the frame).
 std::optional<Plan> rescue(const Rect& window, const std::vector<Rect>& visible, bool soft);
 // "Bring PiP Here": onto the display under `pointer` (global display space),
 // at the same relative place inside its visible frame, at the size `kept`
-// for this setup, if there is one. None without displays.
+// for this setup, if there is one, fitted into that frame as an opening is;
+// a window larger than the frame is fitted to it as well. One that keeps
+// its own size (`keepsItsSize`), and does not fit, is centred on the frame,
+// which is where `target` takes it when the agent refuses the size on the
+// way. None without displays.
 std::optional<Plan> bringHere(const Rect& window, Point pointer, const std::vector<Screen>& screens,
-                              const std::optional<Size>& kept, bool soft);
+                              const std::optional<Size>& kept, bool keepsItsSize, bool soft);
+// The visible frame of the display that "Bring PiP Here" takes a window to.
+std::optional<Rect> bringHereFrame(Point pointer, const std::vector<Screen>& screens);
 // The window is where the plan takes it, at that size.
 bool alreadyThere(const Rect& window, const Plan& plan);
 

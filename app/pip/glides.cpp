@@ -41,6 +41,9 @@ void logOpeningEnd(Log& log, PiPGlide::Outcome outcome, int ticks, const std::op
         case PiPGlide::Outcome::notShown:
             log.write("opening given up after " + after + ": the window server does not show the window");
             break;
+        case PiPGlide::Outcome::interrupted:
+            log.write("opening interrupted after " + after + ": Accessibility permission missing");
+            break;
         case PiPGlide::Outcome::stopped: break;
     }
 }
@@ -52,6 +55,14 @@ std::string Glides::sizeText(const GlideIntents::Plan& plan) {
 }
 
 void Glides::start(GlideIntents::Kind intent, const PiPWindow& window, const GlideIntents::Plan& plan, Ended ended) {
+    // The newer glide wins over an opening still to be taken up.
+    resumeWait_.reset();
+    if (const std::string line = startLine(intent, window.frame, plan); !line.empty()) log_.write(line);
+    glide_.start(request(intent, window, window.frame, plan, std::move(ended)));
+}
+
+PiPGlide::Request Glides::request(GlideIntents::Kind intent, const PiPWindow& window, const Rect& final,
+                                  const GlideIntents::Plan& plan, Ended ended) {
     const bool opening = intent == GlideIntents::Kind::opening;
     PiPGlide::Request request;
     request.element = window.element;
@@ -61,7 +72,6 @@ void Glides::start(GlideIntents::Kind intent, const PiPWindow& window, const Gli
     request.soft = plan.soft;
     request.opening = opening;
     if (opening) request.agent = windows_.pipAgentPID();
-    if (const std::string line = startLine(intent, window.frame, plan); !line.empty()) log_.write(line);
 
     Log& log = log_;
     request.sizeRefused = [&log, opening](Size asked, Size kept) {
@@ -73,11 +83,37 @@ void Glides::start(GlideIntents::Kind intent, const PiPWindow& window, const Gli
             log.write("opening: took over at " + LogFormat::rect(shown) + ", offset " + LogFormat::point(offset) +
                       ", after " + std::to_string(ticks) + " ticks");
         };
-    request.ended = [&log, opening, ended = std::move(ended)](PiPGlide::Outcome outcome, int ticks,
-                                                              const std::optional<Rect>& placed) {
-        if (opening) logOpeningEnd(log, outcome, ticks, placed);
+    request.ended = [this, opening, element = window.element, final, soft = plan.soft, ended = std::move(ended)](
+                        PiPGlide::Outcome outcome, int ticks, const std::optional<Rect>& placed) {
+        if (opening) logOpeningEnd(log_, outcome, ticks, placed);
+        if (opening && outcome == PiPGlide::Outcome::interrupted) {
+            resumeWait_ = permission_.whenGranted([this, element, final, soft, ended] {
+                resume(element, final, soft, ended);
+                return true;
+            });
+            return;
+        }
         if (ended) ended(outcome, placed);
     };
+    return request;
+}
+
+void Glides::resume(const AXElementRef& element, const Rect& final, bool soft, const Ended& ended) {
+    // Runs inside the permission's poll, which ends the wait once told.
+    const auto frame = windows_.axFrame(element);
+    if (!frame) return;
+    // Where it goes now: the displays, or what is remembered, may have
+    // changed meanwhile. Left to the system, it stays where it is.
+    GlideIntents::Plan rest =
+        GlideIntents::opening(final, placement_.recall(final.size, Placement::Scope::anySetup), soft)
+            .value_or(GlideIntents::Plan{frame->origin, std::nullopt, soft});
+    if (!rest.sized && frame->size != final.size) rest.sized = Rect(rest.target, final.size);
+    if (GlideIntents::alreadyThere(*frame, rest)) return;
+    log_.write("opening resumed at " + LogFormat::rect(*frame) + ", target " + LogFormat::point(rest.end()) +
+               sizeText(rest));
+    PiPGlide::Request request =
+        this->request(GlideIntents::Kind::opening, PiPWindow{element, *frame}, final, rest, ended);
+    request.resumed = true;
     glide_.start(std::move(request));
 }
 

@@ -36,7 +36,7 @@ struct PiPGlide::Motion {
           width(request.frame.width()),
           half{request.frame.width() / 2, request.frame.height() / 2},
           targetCenter(resizing ? request.sized->center() : request.target + half),
-          phase(request.opening ? Phase::waitingToBeShown : Phase::gliding),
+          phase(request.opening && !request.resumed ? Phase::waitingToBeShown : Phase::gliding),
           start(request.frame.center()),
           sizing(resizing),
           widest(resizing ? std::max(width, request.sized->width()) : width),
@@ -144,6 +144,7 @@ void PiPGlide::tick(Motion& m) {
 
     // Only the width tells whether the window is still the one to glide: one read.
     const auto size = windows_.axSize(m.request.element);
+    if (size.status == AXError::apiDisabled) return end(m, Outcome::interrupted);
     if (!size || !m.sameWindow(size->width)) return end(m, Outcome::lost);
     if (m.phase == Phase::waitingToBeShown && !takeOver(m)) return;
     // One moment for the whole tick, however long its calls take.

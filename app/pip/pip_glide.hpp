@@ -23,6 +23,7 @@ public:
         lost,         // closed, or resized into another window
         notShown,     // the window server never showed it
         stopped,      // by the user's hand or by the next glide
+        interrupted,  // the permission went: nothing can be read or moved
     };
 
     struct Request {
@@ -40,6 +41,9 @@ public:
         // take over from the system's animation.
         bool opening = false;
         std::optional<std::int32_t> agent;
+        // An opening taken up again after an interruption: the window is
+        // shown already, and glides from where it is.
+        bool resumed = false;
         // Told once, when an opening takes over: the frame shown, the offset
         // to take off and the tick.
         std::function<void(const Rect& shown, Point offset, int ticks)> tookOver;

@@ -47,6 +47,12 @@ public:
     void glideStarted(bool opening);
     void glideEnded();
 
+    // The agent resized a window at the user's hand and it is left to
+    // settle before its frame is read back: nothing else should move it
+    // meanwhile.
+    void resizeSettling(bool settling) { resizeSettling_ = settling; }
+    bool resizeSettling() const { return resizeSettling_; }
+
     // Asks for a rescue, told once the windows are free.
     void askForRescue() { rescueDue_ = true; }
     // The same, with the button up already: told at once when nothing holds
@@ -69,6 +75,7 @@ private:
     Holder holder_ = Holder::nobody;
     bool withheld_ = false;  // with the user: Floatmere withholds the press
     bool rescueDue_ = false;
+    bool resizeSettling_ = false;
     Subscribers<> freeHandlers_;
     Subscribers<> rescuers_;
 };

@@ -68,9 +68,10 @@ void PiPRelocator::judgeWhenPermitted(bool afterChange, int change) {
 void PiPRelocator::judge(bool afterChange, int change) {
     // A later notice starts the wait again, and judges everything then.
     if (change != change_) return;
-    // The user's hand, or the opening, ends first; then the windows are
-    // looked at where they are.
-    if (holder_.placingOrHeld() || events_.leftButtonDown() || (!afterChange && holder_.gliding()))
+    // The user's hand, or the opening, ends first, and a resize settles and
+    // is stored; then the windows are looked at where they are.
+    if (holder_.placingOrHeld() || holder_.resizeSettling() || events_.leftButtonDown() ||
+        (!afterChange && holder_.gliding()))
         return judgeLater(kSettleTime, afterChange, change);
     // Nothing can be read or moved without the permission: the change waits
     // for it, and the setup last judged stays the one to compare with.
@@ -114,16 +115,18 @@ void PiPRelocator::bringHere() {
     if (!window || screens.empty()) return;
     const auto full = PlacementGeometry::fullFrames(screens);
     const Point pointer = DisplaySpace::fromScreen(events_.mouseLocation(), full.front().height());
-    const auto kept = windows_.keepsItsSize(window->element)
-                          ? std::nullopt
-                          : placement_.recall(window->frame.size, Placement::Scope::thisSetup).size;
-    const auto plan = GlideIntents::bringHere(window->frame, pointer, screens, kept, placement_.softOpening());
+    const auto kept = placement_.recall(window->frame.size, Placement::Scope::thisSetup).size;
+    const auto plan = GlideIntents::bringHere(window->frame, pointer, screens, kept,
+                                              windows_.keepsItsSize(window->element), placement_.softOpening());
+    const Rect to = *GlideIntents::bringHereFrame(pointer, screens);
 
-    auto remember = [weak = weak_from_this()](const std::optional<Rect>& placed) {
+    auto remember = [weak = weak_from_this(), to](const std::optional<Rect>& placed) {
         const auto self = weak.lock();
         if (!self || !placed) return;
         self->placement_.save(*placed);
         self->log_.write("PiP brought here, placed at " + LogFormat::rect(*placed));
+        if (placed->width() > to.width() || placed->height() > to.height())
+            self->log_.write("PiP could not be made smaller than the display, centred on it");
     };
     if (GlideIntents::alreadyThere(window->frame, *plan)) {
         // An opening still waiting to be shown ends here too.

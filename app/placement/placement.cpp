@@ -84,9 +84,17 @@ bool Placement::softOpening() const { return Options::stored(defaults_, Option::
 bool Placement::rememberSize() const { return Options::stored(defaults_, Option::rememberSize); }
 
 // Until the user first resizes a PiP window, sizes are the agent's own and
-// none is stored: a drag keeps the centre alone, as it always did.
+// none is stored: a drag keeps the centre alone, as it always did. After
+// that, a drag keeps the size the user chose: the window's size goes with
+// the centre only at the width chosen (for this setup, else last), and never
+// when the agent kept its own, or it was fitted to a display, or sizes were
+// not used. Sizes stored in a form that names none are repaired.
 void Placement::save(const Rect& frame) {
-    store(frame, defaults_.object(kLastSize).has_value() || defaults_.object(kSizesByDisplaySetup).has_value());
+    if (!defaults_.object(kLastSize) && !defaults_.object(kSizesByDisplaySetup)) return store(frame, false);
+    const auto screens = screens_.screens();
+    auto chosen = screens.empty() ? std::nullopt : setupSize(DisplaySetup::key(screens));
+    if (!chosen) chosen = lastSize();
+    store(frame, !chosen || std::abs(chosen->width - frame.width()) < kSameWidth);
 }
 
 void Placement::saveWithSize(const Rect& frame) { store(frame, true); }
@@ -229,6 +237,7 @@ Placement::Recall Placement::recall(Size own, Scope scope) const {
     auto c = screens.empty() ? std::nullopt : setupCenter(key);
     if (!c && orLast) c = lastCenter();
     const auto visible = PlacementGeometry::visibleFrames(screens);
+    recalled.center = c;
     if (c) recalled.origin = PlacementGeometry::clampedOrigin(*c, own, visible);
     if (!rememberSize() || screens.empty()) return recalled;
     recalled.size = setupSize(key);

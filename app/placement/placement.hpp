@@ -21,6 +21,8 @@ public:
     // A stored size with a side beyond this is no window's: larger than any
     // display, in points.
     static constexpr double kLargestSide = 10000;
+    // Widths closer than this are the same: an agent may round a size.
+    static constexpr double kSameWidth = 0.5;
 
     Placement(PreferencesDomain& defaults, const Screens& screens) : defaults_(defaults), screens_(screens) {}
 
@@ -31,9 +33,9 @@ public:
     bool rememberSize() const;
     // Stores the frame's centre under "lastCenter" as [x, y], and the same
     // centre for the current display setup under "centersByDisplaySetup".
-    // Once sizes are remembered (a size is stored, in whatever form), the
-    // size goes with it: "lastSize" as [width, height], and the same under
-    // "sizesByDisplaySetup".
+    // Once sizes are remembered (a size is stored, in whatever form), a
+    // frame at the width the user chose stores its size with it: "lastSize"
+    // as [width, height], and the same under "sizesByDisplaySetup".
     void save(const Rect& frame);
     // The end of the user's resize: centre and size, whatever was stored.
     void saveWithSize(const Rect& frame);
@@ -51,6 +53,8 @@ public:
         std::optional<Rect> sized;
         // With size memory: the size kept.
         std::optional<Size> size;
+        // The kept centre itself, where the user left a window.
+        std::optional<Point> center = std::nullopt;
     };
     Recall recall(Size own, Scope scope) const;
     // The size the user last gave a window from its edge, whether or not

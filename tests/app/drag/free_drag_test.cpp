@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/app/drag/drag_fixture.hpp"
 
@@ -56,26 +57,44 @@ TEST_F(FreeDragTest, DraggedWindowStaysExactlyWhereThePointerPutsIt) {
     }
 }
 
-TEST_F(FreeDragTest, TheWindowFollowsWhenTheDisplaysRefreshStops) {
-    // A display plugged in during the drag: the link pacing the writes stops.
-    desktop.events.inject(down, {200, 150});
-    desktop.clock.advance(1.0 / 64);
-    desktop.events.inject(dragged, {210, 150});
-    desktop.screens.add(Screen{Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)});
-    const auto& path = desktop.agent.window(window)->path;
-    const std::size_t before = path.size();
-    for (int i = 1; i <= 32; ++i) {
+TEST_F(FreeDragTest, TheWindowFollowsWhenTheDisplaysChangeOrTheirRefreshStops) {
+    const Screen laptop{Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)};
+    const struct {
+        const char* what;
+        std::vector<Screen> displays;
+        // Writes over the half second of drag after the change, and the
+        // longest a resting place waits.
+        std::size_t fewestWrites;
+        double longestWait;
+    } cases[] = {
+        // The link pacing the writes stops; a new one paces them at once.
+        {"a display plugged in", {laptop, Screen{Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)}}, 29, 1.0 / 60},
+        // None to pace them: a place never waits beyond 50 ms.
+        {"the last display gone", {}, 8, DragController::kLongestWithoutRefresh},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.screens.set({laptop});
+        desktop.agent.move(window, {100, 100});
+        desktop.events.inject(down, {200, 150});
         desktop.clock.advance(1.0 / 64);
-        desktop.events.inject(dragged, {210.0 + 10 * i, 150});
+        desktop.events.inject(dragged, {210, 150});
+        desktop.screens.set(c.displays);
+        const auto& path = desktop.agent.window(window)->path;
+        const std::size_t before = path.size();
+        for (int i = 1; i <= 32; ++i) {
+            desktop.clock.advance(1.0 / 64);
+            desktop.events.inject(dragged, {210.0 + 10 * i, 150});
+        }
+        EXPECT_GE(path.size() - before, c.fewestWrites);
+        EXPECT_LE(path.size() - before, 32u);
+        // The pointer rests: its place is written all the same.
+        desktop.clock.advance(c.longestWait);
+        EXPECT_EQ(frame(), Rect(430, 100, 320, 180));
+        desktop.events.inject(up, {530, 150});
+        desktop.clock.runDue();
+        EXPECT_EQ(frame(), Rect(430, 100, 320, 180));
     }
-    // Half a second of drag: still moved on, with the first event 50 ms
-    // after a write (every fourth event here).
-    EXPECT_GE(path.size() - before, 8u);
-    EXPECT_LE(path.size() - before, 32u);
-    desktop.clock.advance(1.0 / 64);
-    desktop.events.inject(up, {530, 150});
-    desktop.clock.runDue();
-    EXPECT_EQ(frame(), Rect(430, 100, 320, 180));
 }
 
 TEST_F(FreeDragTest, WithFreeDraggingOffTheAgentDragsAndSnapsToACorner) {

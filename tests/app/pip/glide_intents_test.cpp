@@ -60,6 +60,9 @@ TEST(GlideIntentsTest, ANewSetupTakesTheWindowToItsKeptPlaceUnlessItIsThere) {
         {"there already, at that size", Rect(850.2, 470, 640, 360), kept, false, std::nullopt},
         {"there, but at another size", Rect(850, 470, 320, 180), kept, false,
          Plan{{900, 500}, Rect(850, 470, 640, 360), false}},
+        // Dropped there by the user since the change, past the visible frame's edge.
+        {"centred where the user left it", Rect(1300, 400, 320, 180),
+         Placement::Recall{Point{1120, 400}, std::nullopt, std::nullopt, Point{1460, 490}}, false, std::nullopt},
     };
     for (const auto& c : cases)
         expectPlan(GlideIntents::newSetup(c.window, c.kept, c.keepsItsSize, false), c.plan, c.what);
@@ -76,6 +79,7 @@ TEST(GlideIntentsTest, AWindowMostlyOffScreenIsBroughtIntoTheNearestDisplay) {
         {"half on screen stays", Rect(1280, 300, 320, 180), std::nullopt},
         {"mostly off the right edge", Rect(1400, 500, 320, 180), Plan{{1120, 500}, std::nullopt, true}},
         {"off every display", Rect(-2000, -2000, 320, 180), Plan{{0, 25}, std::nullopt, true}},
+        {"larger than the display: no more of it would be on screen", Rect(-1000, -500, 3000, 1800), std::nullopt},
     };
     for (const auto& c : cases) expectPlan(GlideIntents::rescue(c.window, visible, true), c.plan, c.what);
     EXPECT_FALSE(GlideIntents::rescue(Rect(-2000, 0, 320, 180), {}, true)) << "no display";
@@ -85,17 +89,34 @@ TEST(GlideIntentsTest, BringHereKeepsTheRelativePlaceOnTheDisplayUnderThePointer
     // In the laptop's bottom-right corner; the pointer on the monitor.
     const Rect corner(1120, 650, 320, 180);
     const Point onMonitor{2000, 300};
+    // A display smaller than the window, to the laptop's left: its visible
+    // frame is (-400, 675, 400, 225) in the global display space.
+    const Screen small{Rect(-400, 0, 400, 225), Rect(-400, 0, 400, 225)};
+    const Rect large(200, 200, 640, 360);
+    const Point onSmall{-200, 800};
     const struct {
         const char* what;
+        Rect window;
+        Point pointer;
         std::optional<Size> kept;
+        bool keepsItsSize;
         std::optional<Plan> plan;
     } cases[] = {
-        {"at its own size", std::nullopt, Plan{{3040, 720}, std::nullopt, true}},
-        {"at the width kept, in its own shape", Size{640, 480}, Plan{{3040, 720}, Rect(2720, 540, 640, 360), true}},
+        {"at its own size", corner, onMonitor, std::nullopt, false, Plan{{3040, 720}, std::nullopt, true}},
+        {"at the width kept, in its own shape", corner, onMonitor, Size{640, 480}, false,
+         Plan{{3040, 720}, Rect(2720, 540, 640, 360), true}},
+        {"the agent refuses it sizes: the size kept is not asked", corner, onMonitor, Size{640, 480}, true,
+         Plan{{3040, 720}, std::nullopt, true}},
+        {"larger than the display: fitted to it, centred if refused", large, onSmall, std::nullopt, false,
+         Plan{{-520, 607.5}, Rect(-400, 675, 400, 225), true}},
+        {"larger than the display, the agent refuses it sizes: centred", large, onSmall, std::nullopt, true,
+         Plan{{-520, 607.5}, std::nullopt, true}},
     };
     for (const auto& c : cases)
-        expectPlan(GlideIntents::bringHere(corner, onMonitor, {kLaptop, kMonitor}, c.kept, true), c.plan, c.what);
-    EXPECT_FALSE(GlideIntents::bringHere(corner, onMonitor, {}, std::nullopt, true)) << "no display";
+        expectPlan(
+            GlideIntents::bringHere(c.window, c.pointer, {kLaptop, kMonitor, small}, c.kept, c.keepsItsSize, true),
+            c.plan, c.what);
+    EXPECT_FALSE(GlideIntents::bringHere(corner, onMonitor, {}, std::nullopt, false, true)) << "no display";
     EXPECT_TRUE(GlideIntents::alreadyThere(corner, Plan{{1120.3, 650}, std::nullopt, true}));
 }
 

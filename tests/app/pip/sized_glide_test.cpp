@@ -122,10 +122,15 @@ TEST_F(SizedGlideTest, AnAgentThatWillNotTakeTheSizeGetsThePositionGlideAndOneLo
         EXPECT_EQ(sizeWritesTo(window).size(), c.sizeWritesAsked);
         EXPECT_EQ(linesWith("could not be set").size(), 1u);
 
-        // Another window is asked afresh.
+        // Another window is asked afresh, and the first one's answer outlasts it.
         const int next = animate();
         desktop.clock.advance(2);
         EXPECT_EQ(frameOf(next), kSized);
+        animateOpening(window, frameOf(window), {200, 200}, true, Rect(200, 200, 960, 540));
+        desktop.clock.advance(2);
+        EXPECT_EQ(frameOf(window), Rect(200, 200, 480, 270));
+        EXPECT_EQ(sizeWritesTo(window).size(), c.sizeWritesAsked);
+        EXPECT_EQ(linesWith("could not be set").size(), 1u);
 
         std::filesystem::remove(log.url());
         desktop.agent.close(window);

@@ -143,7 +143,7 @@ protected:
     AgentWindows windows{platform, holder, permission, log};
     Placement placement{desktop.preferences.standard(), desktop.screens};
     PiPGlide glide{desktop.clock, windowServer, windows, holder};
-    Glides glides{windows, glide, log};
+    Glides glides{windows, glide, permission, placement, log};
     std::shared_ptr<OpenWatcher> watcher =
         std::make_shared<OpenWatcher>(platform, windows, holder, glides, placement, log);
 

@@ -138,10 +138,21 @@ TEST_F(SizeMemoryTest, ADragKeepsTheCentreAloneUntilTheUserHasResized) {
     EXPECT_EQ(stored("lastSize"), PlistValue(PlistArray{400.0, 225.0}));
     EXPECT_EQ(dictionary("sizesByDisplaySetup"), (PlistDictionary{{laptop, PlistArray{400.0, 225.0}}}));
 
-    // From then on every drag keeps the size with the centre, per setup.
+    // From then on a drag at the width the user chose keeps the size with
+    // the centre, per setup; one at any other width (the agent's own, or
+    // one fitted to a display) keeps the size the user chose.
     desktop.screens.set({kLaptop, kMonitor});
-    placement.save(Rect(2000, 300, 800, 450));
-    EXPECT_EQ(stored("lastSize"), PlistValue(PlistArray{800.0, 450.0}));
+    placement.save(Rect(2000, 300, 400, 300));
+    EXPECT_EQ(stored("lastSize"), PlistValue(PlistArray{400.0, 300.0}));
+    EXPECT_EQ(dictionary("sizesByDisplaySetup"),
+              (PlistDictionary{{laptop, PlistArray{400.0, 225.0}}, {docked, PlistArray{400.0, 300.0}}}));
+    placement.save(Rect(2000, 300, 320, 180));
+    EXPECT_EQ(stored("lastSize"), PlistValue(PlistArray{400.0, 300.0}));
+    EXPECT_EQ(stored("lastCenter"), PlistValue(PlistArray{2160.0, 390.0}));
+    placement.saveWithSize(Rect(2000, 300, 800, 450));
+    placement.save(Rect(2000, 300, 799.8, 450));
+    EXPECT_EQ(stored("lastSize"), PlistValue(PlistArray{799.8, 450.0}));
+    placement.saveWithSize(Rect(2000, 300, 800, 450));
     EXPECT_EQ(dictionary("sizesByDisplaySetup"),
               (PlistDictionary{{laptop, PlistArray{400.0, 225.0}}, {docked, PlistArray{800.0, 450.0}}}));
     // The centres are kept as an older Floatmere keeps them.
