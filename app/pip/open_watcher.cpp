@@ -51,7 +51,10 @@ void OpenWatcher::start() {
         self->attach(true);
     });
     timer_ = clock_.scheduleRepeating(kReattachInterval, [weak](Timer&) {
-        if (const auto self = weak.lock()) self->attach(true);
+        const auto self = weak.lock();
+        if (!self) return;
+        self->attach(true);
+        if (!self->waiting_.empty()) self->takeUpWaiting();
     });
 }
 
@@ -115,8 +118,11 @@ void OpenWatcher::windowCreated(const AXElementRef& element) {
 void OpenWatcher::takeUpWaiting() {
     while (!waiting_.empty() && !holder_.placingOrHeld()) {
         const Waiting next = waiting_.front();
-        waiting_.pop_front();
         const auto frame = windows_.axFrame(next.window);
+        // Without the permission nothing can be told yet: the re-attach
+        // timer tries again.
+        if (frame.status == AXError::apiDisabled) return;
+        waiting_.pop_front();
         if (frame && KnownWindows::sameBounds(*frame, next.frame)) accept(next.window, *frame);
     }
 }

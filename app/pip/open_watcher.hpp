@@ -49,7 +49,8 @@ private:
     // Judges and places a window that may be new, found at `frame`.
     void accept(const AXElementRef& element, const Rect& frame);
     // Takes up the windows that waited, in the order they came, while the
-    // windows are free; one that closed or moved meanwhile stays as it is.
+    // windows are free; one that closed or moved meanwhile stays as it is,
+    // and while the permission is missing they wait on.
     void takeUpWaiting();
     // Treats the agent's windows as newly opened, except those already placed.
     void placeWindows(std::int32_t pid);
