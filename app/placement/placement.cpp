@@ -90,20 +90,25 @@ bool Placement::rememberSize() const { return Options::stored(defaults_, Option:
 // when the agent kept its own, or it was fitted to a display, or sizes were
 // not used. Sizes stored in a form that names none are repaired.
 void Placement::save(const Rect& frame) {
-    if (!defaults_.object(kLastSize) && !defaults_.object(kSizesByDisplaySetup)) return store(frame, false);
+    if (!defaults_.object(kLastSize) && !defaults_.object(kSizesByDisplaySetup)) return store(frame, std::nullopt);
     const auto screens = screens_.screens();
     auto chosen = screens.empty() ? std::nullopt : setupSize(DisplaySetup::key(screens));
     if (!chosen) chosen = lastSize();
-    store(frame, !chosen || std::abs(chosen->width - frame.width()) < kSameWidth);
+    // At the width the user chose, give or take the agent's rounding, the
+    // window's shape is kept at exactly that width; at any other width (the
+    // agent's own, or one fitted to a display) the size stays as chosen.
+    if (!chosen) return store(frame, frame.size);
+    if (std::abs(chosen->width - frame.width()) >= kSameWidth) return store(frame, std::nullopt);
+    store(frame, Size{chosen->width, frame.height() * chosen->width / frame.width()});
 }
 
-void Placement::saveWithSize(const Rect& frame) { store(frame, true); }
+void Placement::saveWithSize(const Rect& frame) { store(frame, frame.size); }
 
-void Placement::store(const Rect& frame, bool withSize) {
+void Placement::store(const Rect& frame, const std::optional<Size>& size) {
     defaults_.setObject(kLastCenter, PlistArray{frame.midX(), frame.midY()});
     std::optional<PlistArray> measured;
-    if (withSize && isWindowSize(frame.size)) {
-        measured = PlistArray{frame.width(), frame.height()};
+    if (size && isWindowSize(*size)) {
+        measured = PlistArray{size->width, size->height};
         defaults_.setObject(kLastSize, *measured);
     }
     const auto screens = screens_.screens();

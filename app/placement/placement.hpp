@@ -79,7 +79,7 @@ private:
     std::optional<Point> lastCenter() const;
     std::optional<Point> setupCenter(const std::string& key) const;
     std::optional<Size> setupSize(const std::string& key) const;
-    void store(const Rect& frame, bool withSize);
+    void store(const Rect& frame, const std::optional<Size>& size);
     void rememberForSetup(const std::string& key, const PlistArray& point, const std::optional<PlistArray>& size);
 
     PreferencesDomain& defaults_;

@@ -150,8 +150,10 @@ TEST_F(SizeMemoryTest, ADragKeepsTheCentreAloneUntilTheUserHasResized) {
     EXPECT_EQ(stored("lastSize"), PlistValue(PlistArray{400.0, 300.0}));
     EXPECT_EQ(stored("lastCenter"), PlistValue(PlistArray{2160.0, 390.0}));
     placement.saveWithSize(Rect(2000, 300, 800, 450));
+    // Within the agent's rounding of the width chosen, that width is kept,
+    // in the window's shape.
     placement.save(Rect(2000, 300, 799.8, 450));
-    EXPECT_EQ(stored("lastSize"), PlistValue(PlistArray{799.8, 450.0}));
+    EXPECT_EQ(stored("lastSize"), PlistValue(PlistArray{800.0, 450.0 * 800 / 799.8}));
     placement.saveWithSize(Rect(2000, 300, 800, 450));
     EXPECT_EQ(dictionary("sizesByDisplaySetup"),
               (PlistDictionary{{laptop, PlistArray{400.0, 225.0}}, {docked, PlistArray{800.0, 450.0}}}));
