@@ -40,7 +40,16 @@ std::optional<GlideIntents::Plan> GlideIntents::rescue(const Rect& window, const
     if (!PlacementGeometry::mostlyOff(window, visible)) return std::nullopt;
     const auto nearest = PlacementGeometry::nearestFrame(window.center(), visible);
     if (!nearest) return std::nullopt;
-    const Point target = PlacementGeometry::keptInside(window, visible[*nearest]);
+    Point target = PlacementGeometry::keptInside(window, visible[*nearest]);
+    // A display too small to hold half of the window: the nearest that can.
+    if (PlacementGeometry::mostlyOff(Rect(target, window.size), visible)) {
+        std::vector<Rect> holding;
+        for (const auto& frame : visible)
+            if (!PlacementGeometry::mostlyOff(Rect(PlacementGeometry::keptInside(window, frame), window.size), visible))
+                holding.push_back(frame);
+        if (const auto able = PlacementGeometry::nearestFrame(window.center(), holding))
+            target = PlacementGeometry::keptInside(window, holding[*able]);
+    }
     if (samePlace(target, window.origin)) return std::nullopt;
     if (PlacementGeometry::largestShareInside(Rect(target, window.size), visible) <=
         PlacementGeometry::largestShareInside(window, visible))

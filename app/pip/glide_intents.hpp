@@ -44,9 +44,9 @@ std::optional<Plan> opening(const Rect& final, const Placement::Recall& remember
 // own (`keepsItsSize`). None when nothing is kept or the window is there,
 // or centred where the user left it on this setup.
 std::optional<Plan> newSetup(const Rect& window, const Placement::Recall& kept, bool keepsItsSize, bool soft);
-// A window mostly off every visible frame: into the nearest one. None when
-// it is not, or cannot come closer, or would not be more on screen there
-// (it is larger than the frame).
+// A window mostly off every visible frame: into the nearest one that can
+// hold half of it, else the nearest. None when it is not, or cannot come
+// closer, or would not be more on screen there (it is larger than the frame).
 std::optional<Plan> rescue(const Rect& window, const std::vector<Rect>& visible, bool soft);
 // "Bring PiP Here": onto the display under `pointer` (global display space),
 // at the same relative place inside its visible frame, at the size `kept`

@@ -32,6 +32,8 @@ void PiPRelocator::start() {
         const auto self = weak.lock();
         if (!self) return;
         self->rescues_ = 0;
+        // The user has moved or resized a window since.
+        self->broughtHere_ = nullptr;
         self->clock_.post([weak] {
             if (const auto self = weak.lock()) self->judge(false, self->change_);
         });
@@ -80,7 +82,10 @@ void PiPRelocator::judge(bool afterChange, int change) {
     const std::string setup = DisplaySetup::key(screens);
     const bool setupChanged = afterChange && setup != knownSetup_;
     knownSetup_ = setup;
-    if (afterChange) rescues_ = 0;
+    if (afterChange) {
+        rescues_ = 0;
+        broughtHere_ = nullptr;
+    }
     relocate(screens, afterChange, setupChanged);
 }
 
@@ -102,6 +107,8 @@ void PiPRelocator::relocate(const std::vector<Screen>& screens, bool afterChange
     // nearest one; one glide at a time, so the next is looked at once this
     // one has arrived.
     for (const auto& window : windows) {
+        // Where the user brought it, on a display too small for it, it stays.
+        if (broughtHere_ && broughtHere_->isSameElement(*window.element)) continue;
         if (const auto plan = GlideIntents::rescue(window.frame, visible, soft))
             return glides_.start(afterChange ? GlideIntents::Kind::rescueAfterChange : GlideIntents::Kind::rescue,
                                  window, *plan, afterGlide());
@@ -113,6 +120,7 @@ void PiPRelocator::bringHere() {
     const auto window = windows_.openPiPWindow();
     const auto screens = screens_.screens();
     if (!window || screens.empty()) return;
+    broughtHere_ = window->element;
     const auto full = PlacementGeometry::fullFrames(screens);
     const Point pointer = DisplaySpace::fromScreen(events_.mouseLocation(), full.front().height());
     const auto kept = placement_.recall(window->frame.size, Placement::Scope::thisSetup).size;

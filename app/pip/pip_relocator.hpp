@@ -85,6 +85,9 @@ private:
     int change_ = 0;          // counts the notices; only the last one's check acts
     int rescues_ = 0;         // glides since a display change or the user's last word
     std::string knownSetup_;  // the setup the window was last checked against
+    // The window last brought here, left where it was brought until the user
+    // moves it or the displays change.
+    AXElementRef broughtHere_;
 };
 
 }  // namespace floatmere

@@ -83,6 +83,10 @@ TEST(GlideIntentsTest, AWindowMostlyOffScreenIsBroughtIntoTheNearestDisplay) {
     };
     for (const auto& c : cases) expectPlan(GlideIntents::rescue(c.window, visible, true), c.plan, c.what);
     EXPECT_FALSE(GlideIntents::rescue(Rect(-2000, 0, 320, 180), {}, true)) << "no display";
+    // Over a display too small to hold half of it: into the nearest that can.
+    const Rect small(1440, 0, 400, 280);
+    expectPlan(GlideIntents::rescue(Rect(1500, 300, 700, 394), {kLaptopVisible, small}, true),
+               Plan{{740, 300}, std::nullopt, true}, "a display too small");
 }
 
 TEST(GlideIntentsTest, BringHereKeepsTheRelativePlaceOnTheDisplayUnderThePointer) {
