@@ -108,7 +108,9 @@ void Glides::resume(const AXElementRef& element, const Rect& final, bool soft, c
         GlideIntents::opening(final, placement_.recall(final.size, Placement::Scope::anySetup), soft)
             .value_or(GlideIntents::Plan{frame->origin, std::nullopt, soft});
     if (!rest.sized && frame->size != final.size) rest.sized = Rect(rest.target, final.size);
-    if (GlideIntents::alreadyThere(*frame, rest)) return;
+    // Only exactly there is it placed: the glide lands a window that stopped
+    // short, however near, on the point.
+    if (frame->origin == rest.end() && (!rest.sized || frame->size == rest.sized->size)) return;
     log_.write("opening resumed at " + LogFormat::rect(*frame) + ", target " + LogFormat::point(rest.end()) +
                sizeText(rest));
     PiPGlide::Request request =

@@ -1027,13 +1027,29 @@ double roomFor(Size s, const std::vector<Rect>& visible) {
     return best;
 }
 
+// Whether the last thing that placed a window was "Bring PiP Here" onto a
+// display too small for it, whose agent refused the size: it stays centred
+// there.
+bool leftWhereBroughtTooLarge(const json* logPrint) {
+    if (!logPrint) return false;
+    const auto& lines = (*logPrint)["lines"];
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        const std::string line = it->get<std::string>();
+        if (line.find("could not be made smaller than the display") != std::string::npos) return true;
+        for (const char* placing : {"drag ended", "resize ended", "displays changed", "glides into", "opening done"})
+            if (line.find(placing) != std::string::npos) return false;
+    }
+    return false;
+}
+
 // Every open window at least half inside a visible frame, unless the user
-// made it too big for that.
+// made it too big for that, or brought it to a display too small for it.
 void onScreen(const json& windowsPrint, const std::vector<Display>& displays, const std::string& where,
-              Failures& failures) {
+              Failures& failures, const json* logPrint = nullptr) {
     const auto visible = visibleFrames(displays);
+    const bool brought = leftWhereBroughtTooLarge(logPrint);
     for (const auto& w : windowsPrint["windows"]) {
-        if (!w["open"].get<bool>()) continue;
+        if (!w["open"].get<bool>() || brought) continue;
         const Rect frame = rectOf(w["frame"]);
         if (bestShare(frame, visible) < 0.5 && roomFor(frame.size, visible) >= 0.5)
             failures.push_back({"on screen", where + "window " + w["n"].dump() + " is left at " + w["frame"].dump() +
@@ -1316,7 +1332,8 @@ Failures check(const Session& session, const std::vector<json>& prints) {
                 break;
             case Look::final:
                 if (what == "windows") {
-                    onScreen(p, session.displays(), at(i), failures);
+                    const bool logFollows = i + 2 < prints.size() && prints[i + 2]["print"] == "log";
+                    onScreen(p, session.displays(), at(i), failures, logFollows ? &prints[i + 2] : nullptr);
                 } else if (what == "prefs") {
                     const json& prefs = p["value"];
                     if (const auto last = prefs.find("lastCenter"); last != prefs.end())
@@ -1359,7 +1376,8 @@ Failures check(const Session& session, const std::vector<json>& prints) {
     }
     for (const auto& probe : session.probes()) {
         if (probe.windowsAfter != kNone)
-            onScreen(prints[probe.windowsAfter], probe.displays, at(probe.windowsAfter), failures);
+            onScreen(prints[probe.windowsAfter], probe.displays, at(probe.windowsAfter), failures,
+                     &prints[probe.logAfter]);
         switch (probe.kind) {
             case Probe::Kind::opening: checkOpening(probe, prints, failures); break;
             case Probe::Kind::drag: checkDrag(probe, prints, session, failures); break;
