@@ -1036,7 +1036,7 @@ bool leftWhereBroughtTooLarge(const json* logPrint) {
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         const std::string line = it->get<std::string>();
         if (line.find("could not be made smaller than the display") != std::string::npos) return true;
-        for (const char* placing : {"drag ended", "resize ended", "displays changed", "glides into", "opening done"})
+        for (const char* placing : {"drag ended", "resize ended", "displays changed", "glides into"})
             if (line.find(placing) != std::string::npos) return false;
     }
     return false;
@@ -1184,12 +1184,20 @@ void checkDrag(const Probe& p, const std::vector<json>& prints, const Session& s
     std::vector<std::pair<std::string, const json*>> sizes{{"lastSize", prefValue(before, "lastSize")}};
     if (const json* d = prefValue(before, "sizesByDisplaySetup"); d && d->is_object())
         for (const auto& [k, v] : d->items()) sizes.push_back({k, &v});
+    // A drag at a width the user chose (give or take the agent's rounding)
+    // may store that width again, in the window's shape.
+    auto atAChosenWidth = [&](Point now) {
+        return std::any_of(sizes.begin(), sizes.end(), [&](const auto& chosen) {
+            const auto c = pairOf(chosen.second);
+            return c && near(now.x, c->x) && near(drop.width(), c->x, 0.5);
+        });
+    };
     for (const auto& [name, value] : sizes) {
         const auto was = pairOf(value);
         if (!was) continue;
         const auto now = name == "lastSize" ? pairOf(prefValue(later, "lastSize"))
                                             : pairOf(setupValue(later, "sizesByDisplaySetup", name));
-        if (!now || !near(*now, *was))
+        if (!now || (!near(*now, *was) && !atAChosenWidth(*now)))
             failures.push_back({"size kept by a drag" + change, "after print " + std::to_string(p.prefsBefore + 1) +
                                                                     ": " + who + "'s drag changed the stored size " +
                                                                     (name == "lastSize" ? name : "of setup " + name) +
