@@ -194,20 +194,25 @@ var FloatmerePipButton = (() => {
     if (overlay.host.parentNode !== parent) parent.append(overlay.host);
   }
 
-  // The button follows once the page's next layout is done: a resize
-  // observer is told then, after layout and before paint, so the hit tests
-  // find the layout made and force none of their own on a busy page. A new
-  // observation is always reported once.
-  const afterLayout = new ResizeObserver(() => {
+  function refreshNow() {
+    if (!refreshing) return;
     afterLayout.disconnect();
     refreshing = false;
     refresh();
-  });
+  }
+
+  // The button follows once the page's next layout is done: a resize
+  // observer is told then, after layout and before paint, so the hit tests
+  // find the layout made and force none of their own on a busy page. A new
+  // observation of an element with a box is reported once; where there is
+  // none to observe, the frame after next refreshes.
+  const afterLayout = new ResizeObserver(refreshNow);
 
   function scheduleRefresh() {
-    if (refreshing || !document.documentElement) return;
+    if (refreshing) return;
     refreshing = true;
-    afterLayout.observe(document.documentElement);
+    if (document.documentElement) afterLayout.observe(document.documentElement);
+    requestAnimationFrame(() => requestAnimationFrame(refreshNow));
   }
 
   // Follows the pointer from now on; isEnabled tells whether the user wants
