@@ -48,7 +48,7 @@ var FloatmereComposedTree = (() => {
 
   // An element that came into the page: a video, or a host whose shadow
   // root may hold more (looked through again when the host comes back).
-  function visit(element) {
+  function lookAt(element) {
     const name = element.localName;
     if (name === "video") return addVideo(element);
     const custom = name.includes("-");
@@ -64,9 +64,9 @@ var FloatmereComposedTree = (() => {
 
   // A node that came into the page, with what is inside it.
   function scan(node) {
-    if (node.nodeType === Node.ELEMENT_NODE) visit(node);
+    if (node.nodeType === Node.ELEMENT_NODE) lookAt(node);
     else if (node.nodeType !== Node.DOCUMENT_NODE && node.nodeType !== Node.DOCUMENT_FRAGMENT_NODE) return;
-    if (node.firstElementChild) for (const element of node.querySelectorAll("*")) visit(element);
+    if (node.firstElementChild) for (const element of node.querySelectorAll("*")) lookAt(element);
   }
 
   function added(records) {
@@ -74,7 +74,7 @@ var FloatmereComposedTree = (() => {
     for (const element of undefinedHosts) {
       if (element.isConnected && !element.matches(":defined")) continue;
       undefinedHosts.delete(element);
-      if (element.isConnected) visit(element);
+      if (element.isConnected) lookAt(element);
     }
   }
 
