@@ -6,16 +6,113 @@
 
 var FloatmereComposedTree = (() => {
   const { shadowRootOf } = FloatmerePlatform;
+  // The elements that may carry a shadow root, besides custom elements.
+  const hostNames = new Set([
+    "article", "aside", "blockquote", "body", "div", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "main",
+    "nav", "p", "section", "span",
+  ]);
   const knownRoots = new WeakSet();
   const rootListeners = [];
+  // The page's videos, kept as they come by watching the document and each
+  // shadow root for what is added, so that nothing walks the whole page to
+  // find them. Videos taken out of the page stay until they are pruned.
+  const videos = new Set();
+  let pruneAt = 64;
+  // Custom elements not defined yet: their shadow root comes when the page
+  // defines them, which nothing the extension can watch tells.
+  const undefinedHosts = new Set();
+  const observer = new MutationObserver(added);
+  const observed = { childList: true, subtree: true };
+
+  function track(root) {
+    knownRoots.add(root);
+    observer.observe(root, observed);
+    for (const listener of rootListeners) listener(root);
+  }
 
   function shadowRoot(element) {
     const root = shadowRootOf(element);
     if (root && !knownRoots.has(root)) {
-      knownRoots.add(root);
-      for (const listener of rootListeners) listener(root);
+      track(root);
+      scan(root);
     }
     return root;
+  }
+
+  function addVideo(video) {
+    videos.add(video);
+    if (videos.size <= pruneAt) return;
+    for (const known of videos) if (!known.isConnected) videos.delete(known);
+    pruneAt = Math.max(64, videos.size * 2);
+  }
+
+  // An element that came into the page: a video, or a host whose shadow
+  // root may hold more (looked through again when the host comes back).
+  function lookAt(element) {
+    const name = element.localName;
+    if (name === "video") return addVideo(element);
+    const custom = name.includes("-");
+    if (!custom && !hostNames.has(name)) return;
+    const root = shadowRootOf(element);
+    if (root) {
+      if (!knownRoots.has(root)) track(root);
+      scan(root);
+    } else if (custom && !element.matches(":defined")) {
+      undefinedHosts.add(element);
+    }
+  }
+
+  // A node that came into the page, with what is inside it.
+  function scan(node) {
+    if (node.nodeType === Node.ELEMENT_NODE) lookAt(node);
+    else if (node.nodeType !== Node.DOCUMENT_NODE && node.nodeType !== Node.DOCUMENT_FRAGMENT_NODE) return;
+    if (node.firstElementChild) for (const element of node.querySelectorAll("*")) lookAt(element);
+  }
+
+  function added(records) {
+    for (const record of records) for (const node of record.addedNodes) scan(node);
+    for (const element of undefinedHosts) {
+      if (element.isConnected && !element.matches(":defined")) continue;
+      undefinedHosts.delete(element);
+      if (element.isConnected) lookAt(element);
+    }
+  }
+
+  // Follows the page from now on: what is in it already, then what comes.
+  function start() {
+    observer.observe(document, observed);
+    scan(document);
+  }
+
+  // A node's shadow hosts, the outermost first, then the node.
+  function hostsOf(node) {
+    const chain = [node];
+    for (let root = node.getRootNode(); root.host; root = root.host.getRootNode()) chain.unshift(root.host);
+    return chain;
+  }
+
+  // Page order, a shadow root's content at its host.
+  function inPageOrder(a, b) {
+    const [x, y] = [hostsOf(a), hostsOf(b)];
+    let i = 0;
+    while (x[i] === y[i]) i++;
+    return x[i].compareDocumentPosition(y[i]) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
+  }
+
+  // The page's videos, in shadow roots too, in page order. A shadow root
+  // attached to an element after it came into the page shows where the
+  // pointer finds it; in a page where no video showed at all, the whole
+  // page is looked through for one each time it is asked (a press of the
+  // shortcut, a turned switch), which is seldom.
+  function allVideos() {
+    added(observer.takeRecords());
+    const connected = () => [...videos].filter((video) => video.isConnected);
+    let found = connected();
+    if (!found.length) {
+      scan(document);
+      found = connected();
+    }
+    return found.sort(inPageOrder);
   }
 
   // Calls listener once for each shadow root found from now on, on any of
@@ -42,33 +139,15 @@ var FloatmereComposedTree = (() => {
     return found;
   }
 
-  // The top-most element under a point, looked for inside shadow roots,
-  // looking through the ignored element (the extension's own).
-  function elementFromPoint(x, y, ignored = null) {
+  // The top-most element under a point, looked for inside shadow roots.
+  function elementFromPoint(x, y) {
     let element = document.elementFromPoint(x, y);
-    if (element && element === ignored)
-      element = document.elementsFromPoint(x, y).find((candidate) => candidate !== ignored) ?? null;
     for (let root; element && (root = shadowRoot(element)); ) {
       const inner = root.elementFromPoint(x, y);
       if (!inner || inner.getRootNode() !== root) break;
       element = inner;
     }
     return element;
-  }
-
-  // The elements matching a selector in the document and in every shadow
-  // root inside it.
-  function querySelectorAll(selector) {
-    const found = [];
-    const roots = [document];
-    for (let root; (root = roots.shift()); ) {
-      found.push(...root.querySelectorAll(selector));
-      for (const element of root.querySelectorAll("*")) {
-        const inner = shadowRoot(element);
-        if (inner) roots.push(inner);
-      }
-    }
-    return found;
   }
 
   // What the document's activeElement or pictureInPictureElement names,
@@ -104,10 +183,11 @@ var FloatmereComposedTree = (() => {
   }
 
   return {
+    start,
+    allVideos,
     onNewShadowRoot,
     elementsFromPoint,
     elementFromPoint,
-    querySelectorAll,
     pictureInPictureElement,
     fullscreenElement,
     keyTarget,

@@ -13,6 +13,8 @@
   const refreshButton = FloatmerePipButton.start(() => settings.pipButton);
   FloatmerePipShortcut.start(() => settings.pipShortcut);
   const updateTabSwitch = FloatmereTabSwitch.start(() => settings.pipOnTabSwitch);
+  // After the features, which listen on every shadow root it finds.
+  FloatmereComposedTree.start();
 
   let answered = false;
 

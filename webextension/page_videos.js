@@ -28,7 +28,7 @@ var FloatmerePageVideos = (() => {
   }
 
   function all() {
-    return FloatmereComposedTree.querySelectorAll("video");
+    return FloatmereComposedTree.allVideos();
   }
 
   function isAudible(video) {

@@ -28,7 +28,7 @@ var FloatmerePipButton = (() => {
   let overlay = null;
   let hovered = null;
   let pointer = null;
-  let frame = 0;
+  let refreshing = false;
 
   function hostStyle(place) {
     // Clicks pass through the host; only the button itself takes them.
@@ -157,13 +157,18 @@ var FloatmerePipButton = (() => {
           x: 1 + ((buttonSize.width - 2) * i) / steps(buttonSize.width),
           y: 1 + ((buttonSize.height - 2) * j) / steps(buttonSize.height),
         });
-    return (
-      places(rect).find((place) =>
-        probes.every(
-          ({ x, y }) => !isControl(FloatmereComposedTree.elementFromPoint(place.left + x, place.top + y, overlay?.host)),
-        ),
-      ) ?? null
-    );
+    // Hit tests pass through the button while it is asked, which is
+    // cheaper than asking for every element under each point.
+    overlay?.button.style.setProperty("pointer-events", "none");
+    try {
+      return (
+        places(rect).find((place) =>
+          probes.every(({ x, y }) => !isControl(FloatmereComposedTree.elementFromPoint(place.left + x, place.top + y))),
+        ) ?? null
+      );
+    } finally {
+      overlay?.button.style.removeProperty("pointer-events");
+    }
   }
 
   function refresh() {
@@ -189,11 +194,25 @@ var FloatmerePipButton = (() => {
     if (overlay.host.parentNode !== parent) parent.append(overlay.host);
   }
 
+  function refreshNow() {
+    if (!refreshing) return;
+    afterLayout.disconnect();
+    refreshing = false;
+    refresh();
+  }
+
+  // The button follows once the page's next layout is done: a resize
+  // observer is told then, after layout and before paint, so the hit tests
+  // find the layout made and force none of their own on a busy page. A new
+  // observation of an element with a box is reported once; where there is
+  // none to observe, the frame after next refreshes.
+  const afterLayout = new ResizeObserver(refreshNow);
+
   function scheduleRefresh() {
-    frame ||= requestAnimationFrame(() => {
-      frame = 0;
-      refresh();
-    });
+    if (refreshing) return;
+    refreshing = true;
+    if (document.documentElement) afterLayout.observe(document.documentElement);
+    requestAnimationFrame(() => requestAnimationFrame(refreshNow));
   }
 
   // Follows the pointer from now on; isEnabled tells whether the user wants

@@ -23,27 +23,42 @@ var FloatmereTabSwitch = (() => {
     );
   }
 
-  function update() {
-    const on = isEnabled();
-    const videos = FloatmerePageVideos.all();
-    for (const video of videos) {
-      if (!("autoPictureInPicture" in video)) break;
-      if (on && FloatmereVideoChoice.followsTheUser(FloatmerePageVideos.candidateOf(video))) {
-        video.autoPictureInPicture = true;
-        marked.add(video);
-      } else if (marked.has(video)) {
-        video.autoPictureInPicture = false;
-        marked.delete(video);
-      }
+  function mark(video, on) {
+    if (on && FloatmereVideoChoice.followsTheUser(FloatmerePageVideos.candidateOf(video))) {
+      video.autoPictureInPicture = true;
+      marked.add(video);
+    } else if (marked.has(video)) {
+      video.autoPictureInPicture = false;
+      marked.delete(video);
     }
+  }
+
+  function handleAction(on) {
     if (on === handlesAction || !navigator.mediaSession) return;
-    if (on && !videos.some(FloatmerePageVideos.isPlaying)) return;
     try {
       navigator.mediaSession.setActionHandler("enterpictureinpicture", on ? enterOnLeave : null);
       handlesAction = on;
     } catch {
       // The engine does not send this action.
     }
+  }
+
+  // The switch turned: every video of the page is weighed again.
+  function update() {
+    const on = isEnabled();
+    if ("autoPictureInPicture" in HTMLVideoElement.prototype)
+      for (const video of FloatmerePageVideos.all()) mark(video, on);
+    if (!on || (!handlesAction && FloatmerePageVideos.all().some(FloatmerePageVideos.isPlaying))) handleAction(on);
+  }
+
+  // A video played or its volume changed: only that video is weighed again,
+  // so that a busy page's media events cost next to nothing.
+  function mediaChanged(event) {
+    const video = event.target;
+    if (!(video instanceof HTMLVideoElement)) return;
+    const on = isEnabled();
+    if ("autoPictureInPicture" in video) mark(video, on);
+    if (on && FloatmerePageVideos.isPlaying(video)) handleAction(true);
   }
 
   // Follows the page's videos from now on; isEnabled tells whether the user
@@ -54,7 +69,7 @@ var FloatmereTabSwitch = (() => {
     // Media events do not leave their shadow root: each root found is
     // listened to as well.
     const listen = (target) => {
-      for (const type of ["play", "volumechange"]) target.addEventListener(type, update, { capture: true });
+      for (const type of ["play", "volumechange"]) target.addEventListener(type, mediaChanged, { capture: true });
     };
     listen(document);
     FloatmereComposedTree.onNewShadowRoot(listen);

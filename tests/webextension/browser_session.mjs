@@ -137,8 +137,7 @@ export async function until(check, what) {
 
 async function launchChromium(home, extension) {
   const args = [
-    `--load-extension=${extension}`,
-    `--disable-extensions-except=${extension}`,
+    ...(extension ? [`--load-extension=${extension}`, `--disable-extensions-except=${extension}`] : []),
     "--window-size=1280,800",
     // Pages may play sound as they load, as on a site the user lets do so.
     "--autoplay-policy=no-user-gesture-required",
@@ -155,6 +154,7 @@ async function launchChromium(home, extension) {
     defaultViewport: { width: 1280, height: 800 },
     protocolTimeout: timeout,
   });
+  if (!extension) return browser;
   await browser.waitForTarget(
     (target) => target.type() === "service_worker" && target.url().startsWith(`${browserEngine.extensionOrigin}/`),
     { timeout },
@@ -194,12 +194,14 @@ async function launchFirefox(home, extension) {
     defaultViewport: { width: 1280, height: 800 },
     protocolTimeout: timeout,
   });
-  await browser.installExtension(extension);
+  if (extension) await browser.installExtension(extension);
   return browser;
 }
 
-export async function launchBrowser(home) {
-  const browser = await browserEngine.launch(home, extensionUnderTest(home));
+// The browser with the extension, or without it (to compare a page's
+// performance with and without).
+export async function launchBrowser(home, { withExtension = true } = {}) {
+  const browser = await browserEngine.launch(home, withExtension ? extensionUnderTest(home) : null);
   browser.setDefaultTimeout?.(timeout);
   return browser;
 }
