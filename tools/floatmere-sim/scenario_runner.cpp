@@ -75,6 +75,17 @@ double parseIsoDate(const std::string& text) {
     return days * 86400 + h * 3600 + mi * 60 + s - offset;
 }
 
+// What moves the windows after a command: the user's mouse, a display
+// change, or (after anything else the user or the system does) Floatmere's
+// glide. Commands that only pass time or look change nothing.
+std::optional<PathCauses::Cause> pathCause(const std::string& command) {
+    if (command == "mouse") return PathCauses::Cause::drag;
+    if (command == "screen" || command == "screens") return PathCauses::Cause::displays;
+    for (const char* neutral : {"wait", "say", "print", "picture", "expect", "clock"})
+        if (command == neutral) return std::nullopt;
+    return PathCauses::Cause::glide;
+}
+
 // `pip` commands: the agent opens, closes, resizes and moves its windows.
 [[noreturn]] void pipUsage(const std::string& command);
 
@@ -313,7 +324,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
          .forms = {"print " + words(printTargets(), "|")},
          .run = &ScenarioRunner::print},
         {.word = "picture",
-         .forms = {"picture FILE.svg", "picture settings FILE.svg"},
+         .forms = {"picture FILE.svg [\"CAPTION\"]", "picture settings FILE.svg"},
          .run = &ScenarioRunner::picture},
         {.word = "expect", .forms = expectationForms(), .json = true, .run = &ScenarioRunner::expect},
     };
@@ -360,6 +371,7 @@ void ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
 
 void ScenarioRunner::step() {
     const ScriptLine& line = (*lines_)[next_++];
+    if (const auto cause = pathCause(line.words[0])) paths_.begin(*cause, desktop_.agent);
     try {
         execute(line);
         ++executed_;
@@ -377,6 +389,7 @@ void ScenarioRunner::step() {
         throw located;
     }
     settle();
+    paths_.end(desktop_.agent, desktop_.screens.list());
 }
 
 void ScenarioRunner::settle() {
@@ -412,6 +425,7 @@ void ScenarioRunner::runApplication() {
     appRunning_ = true;
     // A fresh process: paths are drawn from launch on.
     desktop_.agent.restartPaths();
+    paths_.restart();
     // Whatever ends the run (the last line, a failed expectation, a script
     // error) ends the application one way: its main loop runs out of input
     // and the process ends as at the end of the script; only then does the
@@ -626,9 +640,10 @@ void ScenarioRunner::picture(const ScriptLine& line) {
     std::string file;
     std::string svg;
     const std::string at = LogFormat::isoDate(desktop_.clock.now());
-    if (w.size() == 2) {
+    if ((w.size() == 2 || (w.size() == 3 && line.quoted[2])) && w[1] != "settings") {
         file = w[1];
-        svg = desktopPictureSvg(desktop_.screens.list(), desktop_.agent, "Floatmere desktop at " + at);
+        svg = desktopPictureSvg(desktop_.screens.list(), desktop_.agent, paths_.segments(),
+                                w.size() == 3 ? w[2] : "The simulated desktop", at);
     } else if (w.size() == 3 && w[1] == "settings") {
         file = w[2];
         const auto* window = settingsWindow();

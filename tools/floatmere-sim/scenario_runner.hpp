@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sim/sim_desktop.hpp"
+#include "tools/floatmere-sim/path_causes.hpp"
 #include "tools/floatmere-sim/scenario_script.hpp"
 
 namespace floatmere::sim {
@@ -140,6 +141,7 @@ private:
     std::size_t executed_ = 0;
     bool appRunning_ = false;
     bool screenCommandSeen_ = false;
+    PathCauses paths_;              // what moved each window, for the desktop picture
     std::uintmax_t logEchoed_ = 0;  // bytes of the log already shown
 };
 
