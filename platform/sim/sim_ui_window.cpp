@@ -23,6 +23,22 @@ void collectSwitches(const ViewNode& n, std::map<std::string, bool>& out) {
     for (const auto& c : n.children) collectSwitches(c, out);
 }
 
+// The nodes' words that match, in reading order, as a sentence lists them:
+// "freeDragging, softOpening or openAtLogin".
+template <class Match, class Word>
+std::string choices(const ViewNode& root, const Match& match, const Word& word) {
+    std::vector<std::string> found;
+    const auto collect = [&](const auto& self, const ViewNode& n) -> void {
+        if (match(n)) found.push_back(word(n));
+        for (const auto& c : n.children) self(self, c);
+    };
+    collect(collect, root);
+    std::string text;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == found.size() ? " or " : ", ") + found[i];
+    return text;
+}
+
 // The first node in reading order that matches.
 template <class Match>
 const ViewNode* find(const ViewNode& n, const Match& match) {
@@ -111,7 +127,12 @@ std::optional<std::string> SimUIWindow::flipSwitch(const std::string& option, bo
     if (!visible_) return "the window \"" + title_ + "\" is not visible";
     if (sheet()) return "the window \"" + title_ + "\" shows a sheet";
     const ViewNode* node = find(view_, [&](const ViewNode& n) { return n.kind == Kind::toggle && n.option == option; });
-    if (!node) return "no switch for " + option;
+    if (!node)
+        return "no switch for " + option + " (" +
+               choices(
+                   view_, [](const ViewNode& n) { return n.kind == Kind::toggle; },
+                   [](const ViewNode& n) { return n.option; }) +
+               ")";
     if (node->isOn == on) return std::nullopt;
     // The callback may redraw; it runs on its own copy.
     const auto flip = node->onToggle;
@@ -132,7 +153,12 @@ std::optional<std::string> SimUIWindow::pressButton(const std::string& title) {
         return std::nullopt;
     }
     const ViewNode* node = find(view_, [&](const ViewNode& n) { return n.kind == Kind::button && n.text == title; });
-    if (!node) return "no button \"" + title + "\"";
+    if (!node)
+        return "no button \"" + title + "\" (" +
+               choices(
+                   view_, [](const ViewNode& n) { return n.kind == Kind::button; },
+                   [](const ViewNode& n) { return "\"" + n.text + "\""; }) +
+               ")";
     const auto press = node->onPress;
     if (press) press();
     return std::nullopt;

@@ -1,5 +1,6 @@
 # Runs a script twice on fresh homes and checks both runs print the same
-# bytes and write the same pictures.
+# bytes and write the same pictures, and that the copies in SAME_AS, if
+# given, are the same as the pictures of those names.
 foreach(run 1 2)
   file(REMOVE_RECURSE "${WORK}/${run}")
   file(MAKE_DIRECTORY "${WORK}/${run}")
@@ -39,4 +40,20 @@ foreach(p ${pictures1})
     message(FATAL_ERROR "rsvg-convert cannot render ${p}: ${err}")
   endif()
 endforeach()
+# Copies of some pictures kept in the sources (the README shows them) are
+# what the script draws now.
+if(SAME_AS)
+  file(GLOB copies RELATIVE "${SAME_AS}" "${SAME_AS}/*.svg")
+  foreach(p ${copies})
+    file(GLOB_RECURSE drawn "${WORK}/1/*/${p}")
+    if(NOT drawn)
+      message(FATAL_ERROR "${SAME_AS}/${p} is no picture the script draws")
+    endif()
+    file(READ "${SAME_AS}/${p}" kept)
+    file(READ "${drawn}" now)
+    if(NOT kept STREQUAL now)
+      message(FATAL_ERROR "${SAME_AS}/${p} differs from the picture drawn now: copy ${drawn} there")
+    endif()
+  endforeach()
+endif()
 message("both runs printed the same bytes and wrote the same pictures, all renderable: ${pictures1}")

@@ -6,6 +6,7 @@
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/floatmere-sim/scenario_script.hpp"
 
@@ -37,20 +38,26 @@ std::string words(const Table& table, std::string_view separator) {
     return text;
 }
 
+// The words as a sentence lists them: "on, off or unknown".
+template <std::ranges::range Table>
+std::string choices(const Table& table) {
+    std::string text;
+    const auto count = static_cast<std::size_t>(std::ranges::distance(table));
+    std::size_t i = 0;
+    for (const auto& row : table) {
+        if (i != 0) text += i + 1 == count ? " or " : ", ";
+        text += row.word;
+        ++i;
+    }
+    return text;
+}
+
 // The row for word; a script error listing the words when there is none:
 // `expected on, off or unknown, found "maybe"`.
 template <std::ranges::range Table>
 const std::ranges::range_value_t<Table>& choose(const Table& table, const std::string& word) {
     if (const auto* row = find(table, word)) return *row;
-    std::string choices;
-    const auto count = static_cast<std::size_t>(std::ranges::distance(table));
-    std::size_t i = 0;
-    for (const auto& row : table) {
-        if (i != 0) choices += i + 1 == count ? " or " : ", ";
-        choices += row.word;
-        ++i;
-    }
-    throw ScriptError("expected " + choices + ", found \"" + word + "\"");
+    throw ScriptError("expected " + choices(table) + ", found \"" + word + "\"");
 }
 
 // One sub-command as a usage line shows it: "pip close N", "agent start".
@@ -62,14 +69,10 @@ std::string form(const Row& row, std::string_view command) {
     return text;
 }
 
-// Every sub-command's form: "agent start | agent quit | agent latency MS".
-template <std::ranges::range Table>
-std::string forms(const Table& table, std::string_view command) {
+// Forms as one usage line shows them: "agent start | agent quit".
+inline std::string usageLine(const std::vector<std::string>& forms) {
     std::string text;
-    for (const auto& row : table) {
-        if (!text.empty()) text += " | ";
-        text += form(row, command);
-    }
+    for (const auto& f : forms) text += (text.empty() ? "" : " | ") + f;
     return text;
 }
 

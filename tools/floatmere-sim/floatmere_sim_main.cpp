@@ -13,6 +13,29 @@ namespace {
 
 constexpr const char* kUsage = "usage: floatmere-sim [--home DIR] [--format text|json] SCRIPT...\n";
 
+// A command-line error: the reason and the usage on standard error, status 2.
+int refuse(const std::string& reason) {
+    std::cerr << "floatmere-sim: " << reason << "\n" << kUsage << "(floatmere-sim --help lists the commands)\n";
+    return 2;
+}
+
+std::string help() {
+    std::string text = std::string(kUsage) +
+                       "\n"
+                       "Plays each SCRIPT (a file, or - for standard input) on one simulated desktop, one after\n"
+                       "the other, in virtual time. Exit status: 0 when every expect held, 1 at the first that\n"
+                       "did not, 2 for a script error (file, line and reason on standard error).\n"
+                       "\n"
+                       "  --home DIR          the simulated user's home folder, created when missing and kept\n"
+                       "                      (without it, a temporary folder, removed at the end)\n"
+                       "  --format text|json  text (the default): say lines, log lines, print drawn readably;\n"
+                       "                      json: one JSON object per print, nothing else\n"
+                       "\n"
+                       "A script's commands, one a line (# starts a comment, \"quoted\" text, = JSON to the end):\n";
+    for (const auto& form : ScenarioRunner::commandForms()) text += "  " + form + "\n";
+    return text;
+}
+
 std::filesystem::path temporaryHome() {
     std::random_device rd;
     for (;;) {
@@ -29,32 +52,28 @@ int main(int argc, char** argv) {
     std::vector<std::string> scripts;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--home" && i + 1 < argc) {
+        if (arg == "--home") {
+            if (i + 1 == argc) return refuse("--home needs a folder");
             home = argv[++i];
-        } else if (arg == "--format" && i + 1 < argc) {
+        } else if (arg == "--format") {
+            if (i + 1 == argc) return refuse("--format needs text or json");
             const std::string f = argv[++i];
             if (f == "text")
                 format = OutputFormat::text;
             else if (f == "json")
                 format = OutputFormat::json;
-            else {
-                std::cerr << "floatmere-sim: unknown format \"" << f << "\"\n" << kUsage;
-                return 2;
-            }
+            else
+                return refuse("unknown format \"" + f + "\" (text or json)");
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << help();
             return 0;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            std::cerr << "floatmere-sim: unknown option \"" << arg << "\"\n" << kUsage;
-            return 2;
+            return refuse("unknown option \"" + arg + "\"");
         } else {
             scripts.push_back(arg);
         }
     }
-    if (scripts.empty()) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    if (scripts.empty()) return refuse("no script to play");
 
     // Every script is read before anything runs: they play one after the
     // other on one desktop, and the application keeps running across them.

@@ -75,6 +75,17 @@ double parseIsoDate(const std::string& text) {
     return days * 86400 + h * 3600 + mi * 60 + s - offset;
 }
 
+// What moves the windows after a command: the user's mouse, a display
+// change, or (after anything else the user or the system does) Floatmere's
+// glide. Commands that only pass time or look change nothing.
+std::optional<PathCauses::Cause> pathCause(const std::string& command) {
+    if (command == "mouse") return PathCauses::Cause::drag;
+    if (command == "screen" || command == "screens") return PathCauses::Cause::displays;
+    for (const char* neutral : {"wait", "say", "print", "picture", "expect", "clock"})
+        if (command == neutral) return std::nullopt;
+    return PathCauses::Cause::glide;
+}
+
 // `pip` commands: the agent opens, closes, resizes and moves its windows.
 [[noreturn]] void pipUsage(const std::string& command);
 
@@ -257,48 +268,77 @@ ScenarioRunner::ScenarioRunner(SimDesktop& desktop, OutputFormat format, std::os
 
 // The script's commands, in the order the scenario language lists them.
 const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
-    using CommandTable::forms;
     using CommandTable::words;
+    // Each sub-command's form: "agent start", "agent latency MS".
+    auto forms = [](const auto& table, std::string_view command) {
+        std::vector<std::string> all;
+        for (const auto& row : table) all.push_back(CommandTable::form(row, command));
+        return all;
+    };
+    auto expectationForms = [] {
+        std::vector<std::string> all;
+        for (const auto& e : expectations()) all.insert(all.end(), e.forms.begin(), e.forms.end());
+        return all;
+    };
     static const std::vector<Command> table = {
-        {.word = "clock", .arguments = 1, .run = &ScenarioRunner::clock},
-        {.word = "wait", .arguments = 1, .run = &ScenarioRunner::wait},
-        {.word = "say", .arguments = 1, .run = &ScenarioRunner::say},
-        {.word = "launch", .arguments = 0, .run = &ScenarioRunner::launch},
-        {.word = "quit", .arguments = 0, .run = &ScenarioRunner::quit},
-        {.word = "screen", .usage = "screen X Y W H visible X Y W H", .run = &ScenarioRunner::screen},
-        {.word = "screens", .usage = "screens none", .run = &ScenarioRunner::screens},
-        {.word = "pref", .usage = "pref KEY = JSON, or pref KEY delete", .json = true, .run = &ScenarioRunner::pref},
+        {.word = "clock",
+         .arguments = 1,
+         .forms = {"clock YYYY-MM-DDTHH:MM:SS[.F](Z|+HH:MM)"},
+         .run = &ScenarioRunner::clock},
+        {.word = "wait", .arguments = 1, .forms = {"wait SECONDS"}, .run = &ScenarioRunner::wait},
+        {.word = "say", .arguments = 1, .forms = {"say \"TEXT\""}, .run = &ScenarioRunner::say},
+        {.word = "launch", .arguments = 0, .forms = {"launch"}, .run = &ScenarioRunner::launch},
+        {.word = "quit", .arguments = 0, .forms = {"quit"}, .run = &ScenarioRunner::quit},
+        {.word = "screen", .forms = {"screen X Y W H visible X Y W H"}, .run = &ScenarioRunner::screen},
+        {.word = "screens", .forms = {"screens none"}, .run = &ScenarioRunner::screens},
+        {.word = "pref", .forms = {"pref KEY = JSON", "pref KEY delete"}, .json = true, .run = &ScenarioRunner::pref},
         {.word = "group-pref",
-         .usage = "group-pref KEY = JSON, or group-pref KEY delete",
+         .forms = {"group-pref KEY = JSON", "group-pref KEY delete"},
          .json = true,
          .run = &ScenarioRunner::pref},
-        {.word = "trust", .arguments = 1, .run = &ScenarioRunner::trust},
-        {.word = "agent", .usage = forms(kAgentCommands, "agent"), .run = &ScenarioRunner::agent},
+        {.word = "trust", .arguments = 1, .forms = {"trust " + words(kTrusts, "|")}, .run = &ScenarioRunner::trust},
+        {.word = "agent", .forms = forms(kAgentCommands, "agent"), .run = &ScenarioRunner::agent},
         {.word = "login-item",
-         .usage = "login-item " + words(kLoginItemStatuses, "|") + ", or login-item refuse true|false",
+         .forms = {"login-item " + words(kLoginItemStatuses, "|"), "login-item refuse true|false"},
          .run = &ScenarioRunner::loginItem},
-        {.word = "safari-extension", .arguments = 1, .run = &ScenarioRunner::safariExtension},
-        {.word = "pip", .usage = "pip " + words(kPipCommands, "|") + " ...", .run = &ScenarioRunner::pip},
-        {.word = "mouse", .usage = "mouse " + words(kMouseActions, "|") + " X Y", .run = &ScenarioRunner::mouse},
-        {.word = "events", .usage = "events window-numbers on|off", .run = &ScenarioRunner::events},
-        {.word = "tap-disabled", .arguments = 1, .run = &ScenarioRunner::tapDisabled},
-        {.word = "reopen", .arguments = 0, .run = &ScenarioRunner::reopen},
-        {.word = "activate", .arguments = 0, .run = &ScenarioRunner::activate},
-        {.word = "deactivate", .arguments = 0, .run = &ScenarioRunner::activate},
-        {.word = "menu", .usage = "menu choose \"TITLE\"", .run = &ScenarioRunner::menu},
-        {.word = "settings", .usage = forms(kSettingsCommands, "settings"), .run = &ScenarioRunner::settings},
-        {.word = "print", .arguments = 1, .run = &ScenarioRunner::print},
-        {.word = "picture", .usage = "picture FILE.svg | picture settings FILE.svg", .run = &ScenarioRunner::picture},
-        {.word = "expect",
-         .usage = "expect " + words(expectations(), "|") + " ...",
-         .json = true,
-         .run = &ScenarioRunner::expect},
+        {.word = "safari-extension",
+         .arguments = 1,
+         .forms = {"safari-extension " + words(kSafariAnswers, "|")},
+         .run = &ScenarioRunner::safariExtension},
+        {.word = "pip", .forms = forms(kPipCommands, "pip"), .run = &ScenarioRunner::pip},
+        {.word = "mouse",
+         .forms = {"mouse " + words(kMouseActions, "|") + " X Y", "mouse drag X Y over S [at HZ]"},
+         .run = &ScenarioRunner::mouse},
+        {.word = "events", .forms = {"events window-numbers on|off"}, .run = &ScenarioRunner::events},
+        {.word = "tap-disabled",
+         .arguments = 1,
+         .forms = {"tap-disabled " + words(kTapDisabledReasons, "|")},
+         .run = &ScenarioRunner::tapDisabled},
+        {.word = "reopen", .arguments = 0, .forms = {"reopen"}, .run = &ScenarioRunner::reopen},
+        {.word = "activate", .arguments = 0, .forms = {"activate"}, .run = &ScenarioRunner::activate},
+        {.word = "deactivate", .arguments = 0, .forms = {"deactivate"}, .run = &ScenarioRunner::activate},
+        {.word = "menu", .forms = {"menu choose \"TITLE\""}, .run = &ScenarioRunner::menu},
+        {.word = "settings", .forms = forms(kSettingsCommands, "settings"), .run = &ScenarioRunner::settings},
+        {.word = "print",
+         .arguments = 1,
+         .forms = {"print " + words(printTargets(), "|")},
+         .run = &ScenarioRunner::print},
+        {.word = "picture",
+         .forms = {"picture FILE.svg [\"CAPTION\"]", "picture settings FILE.svg"},
+         .run = &ScenarioRunner::picture},
+        {.word = "expect", .forms = expectationForms(), .json = true, .run = &ScenarioRunner::expect},
     };
     return table;
 }
 
 void ScenarioRunner::usage(const std::string& command) {
-    fail("usage: " + CommandTable::find(commands(), command)->usage);
+    fail("usage: " + CommandTable::usageLine(CommandTable::find(commands(), command)->forms));
+}
+
+std::vector<std::string> ScenarioRunner::commandForms() {
+    std::vector<std::string> all;
+    for (const auto& command : commands()) all.insert(all.end(), command.forms.begin(), command.forms.end());
+    return all;
 }
 
 void ScenarioRunner::unexpectedJson(const std::string& command) {
@@ -331,6 +371,7 @@ void ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
 
 void ScenarioRunner::step() {
     const ScriptLine& line = (*lines_)[next_++];
+    if (const auto cause = pathCause(line.words[0])) paths_.begin(*cause, desktop_.agent);
     try {
         execute(line);
         ++executed_;
@@ -348,6 +389,7 @@ void ScenarioRunner::step() {
         throw located;
     }
     settle();
+    paths_.end(desktop_.agent, desktop_.screens.list());
 }
 
 void ScenarioRunner::settle() {
@@ -373,7 +415,7 @@ void ScenarioRunner::execute(const ScriptLine& line) {
     const std::string& word = line.words[0];
     const Command* command = CommandTable::find(commands(), word);
     if (line.json && !(command && command->json)) unexpectedJson(word);
-    if (!command) fail("unknown command \"" + word + "\"");
+    if (!command) fail("unknown command \"" + word + "\" (floatmere-sim --help lists the commands)");
     if (const auto n = command->arguments; n && line.words.size() != *n + 1)
         fail("\"" + word + "\" takes " + std::to_string(*n) + " argument" + (*n == 1 ? "" : "s"));
     (this->*command->run)(line);
@@ -383,6 +425,7 @@ void ScenarioRunner::runApplication() {
     appRunning_ = true;
     // A fresh process: paths are drawn from launch on.
     desktop_.agent.restartPaths();
+    paths_.restart();
     // Whatever ends the run (the last line, a failed expectation, a script
     // error) ends the application one way: its main loop runs out of input
     // and the process ends as at the end of the script; only then does the
@@ -493,7 +536,8 @@ void ScenarioRunner::loginItem(const ScriptLine& line) {
         desktop_.loginItem.refuse = onOff(w[2], "true", "false");
     } else if (w.size() == 2) {
         const auto* status = CommandTable::find(kLoginItemStatuses, w[1]);
-        if (!status) fail("unknown login-item status \"" + w[1] + "\"");
+        if (!status)
+            fail("unknown login-item status \"" + w[1] + "\" (" + CommandTable::choices(kLoginItemStatuses) + ")");
         desktop_.loginItem.setStatus(status->value);
     } else {
         usage(w[0]);
@@ -508,7 +552,7 @@ void ScenarioRunner::pip(const ScriptLine& line) {
     const auto& w = line.words;
     if (w.size() < 2) usage(w[0]);
     const PipCommand* command = CommandTable::find(kPipCommands, w[1]);
-    if (!command) fail("unknown pip command \"" + w[1] + "\"");
+    if (!command) fail("unknown pip command \"" + w[1] + "\" (" + CommandTable::choices(kPipCommands) + ")");
     command->run(desktop_, line);
 }
 
@@ -518,7 +562,7 @@ void ScenarioRunner::mouse(const ScriptLine& line) {
     if (w.size() != 4) usage(w[0]);
     const Point at{number(w[2]), number(w[3])};
     const MouseAction* action = CommandTable::find(kMouseActions, w[1]);
-    if (!action) fail("unknown mouse action \"" + w[1] + "\"");
+    if (!action) fail("unknown mouse action \"" + w[1] + "\" (" + CommandTable::choices(kMouseActions) + ")");
     action->run(desktop_, at);
 }
 
@@ -596,9 +640,10 @@ void ScenarioRunner::picture(const ScriptLine& line) {
     std::string file;
     std::string svg;
     const std::string at = LogFormat::isoDate(desktop_.clock.now());
-    if (w.size() == 2) {
+    if ((w.size() == 2 || (w.size() == 3 && line.quoted[2])) && w[1] != "settings") {
         file = w[1];
-        svg = desktopPictureSvg(desktop_.screens.list(), desktop_.agent, "Floatmere desktop at " + at);
+        svg = desktopPictureSvg(desktop_.screens.list(), desktop_.agent, paths_.segments(),
+                                w.size() == 3 ? w[2] : "The simulated desktop", at);
     } else if (w.size() == 3 && w[1] == "settings") {
         file = w[2];
         const auto* window = settingsWindow();

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sim/sim_desktop.hpp"
+#include "tools/floatmere-sim/path_causes.hpp"
 #include "tools/floatmere-sim/scenario_script.hpp"
 
 namespace floatmere::sim {
@@ -34,6 +35,9 @@ public:
 
     bool appRunning() const { return appRunning_; }
 
+    // Every form of every command, one a line, in the table's order.
+    static std::vector<std::string> commandForms();
+
 private:
     // One command of the script language: the table of them dispatches each
     // line and holds what a refusal of its form says.
@@ -42,8 +46,9 @@ private:
         // How many words follow, when always that many: the runner counts
         // them before the command runs. The others check their own form.
         std::optional<std::size_t> arguments = {};
-        // What "usage: " shows when the command refuses its form.
-        std::string usage = {};
+        // Every form the command takes, as --help lists them; "usage: "
+        // shows them when the command refuses its form.
+        std::vector<std::string> forms = {};
         // It may end in "= JSON" (for expect: when its expectation may).
         bool json = false;
         void (ScenarioRunner::*run)(const ScriptLine&);
@@ -51,7 +56,7 @@ private:
     // What `expect WHAT` can check, one row for each WHAT.
     struct Expectation {
         const char* word;
-        const char* usage;  // what "usage: " shows when it refuses its form
+        std::vector<std::string> forms;  // as Command's forms
         bool json = false;
         void (ScenarioRunner::*check)(const ScriptLine&);
     };
@@ -136,6 +141,7 @@ private:
     std::size_t executed_ = 0;
     bool appRunning_ = false;
     bool screenCommandSeen_ = false;
+    PathCauses paths_;              // what moved each window, for the desktop picture
     std::uintmax_t logEchoed_ = 0;  // bytes of the log already shown
 };
 

@@ -13,7 +13,27 @@ namespace {
 using json = nlohmann::ordered_json;
 
 [[noreturn]] void fail(const std::string& reason) { throw ScriptError(reason); }
-[[noreturn]] void unmet(const std::string& what) { throw ExpectationFailed(what); }
+// What the line expects, as written: `window 1 at 60 80`, `pref k = [1, 2]`.
+std::string written(const ScriptLine& line) {
+    std::string text;
+    for (std::size_t i = 1; i < line.words.size(); ++i) {
+        if (i > 1) text += " ";
+        if (!line.quoted[i]) {
+            text += line.words[i];
+            continue;
+        }
+        text += "\"";
+        for (char c : line.words[i]) text += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        text += "\"";
+    }
+    if (line.json) text += " = " + *line.json;
+    return text;
+}
+
+// The expectation did not hold: what the line expected, and what was found.
+[[noreturn]] void unmet(const ScriptLine& line, const std::string& found) {
+    throw ExpectationFailed("expected " + written(line) + ", found " + found);
+}
 
 double number(const std::string& word) { return scriptNumber(word); }
 
@@ -81,35 +101,36 @@ constexpr CommandTable::Word<bool (*)(const json& item)> kStatusItemStates[] = {
 const std::vector<ScenarioRunner::Expectation>& ScenarioRunner::expectations() {
     static const std::vector<Expectation> table = {
         {.word = "log",
-         .usage = "expect log has|lacks \"TEXT\", or expect log count \"TEXT\" N",
+         .forms = {"expect log has|lacks \"TEXT\"", "expect log count \"TEXT\" N"},
          .check = &ScenarioRunner::expectLog},
         {.word = "window",
-         .usage = "expect window N at X Y | frame X Y W H | closed",
+         .forms = {"expect window N at X Y", "expect window N frame X Y W H", "expect window N closed"},
          .check = &ScenarioRunner::expectWindow},
         {.word = "pref",
-         .usage = "expect pref KEY = JSON | expect pref KEY absent",
+         .forms = {"expect pref KEY = JSON", "expect pref KEY absent"},
          .json = true,
          .check = &ScenarioRunner::expectPref},
         {.word = "group-pref",
-         .usage = "expect group-pref KEY = JSON | expect group-pref KEY absent",
+         .forms = {"expect group-pref KEY = JSON", "expect group-pref KEY absent"},
          .json = true,
          .check = &ScenarioRunner::expectPref},
         {.word = "menu",
-         .usage = "expect menu item \"TITLE\" enabled|disabled|checked|unchecked | expect menu lacks \"TITLE\"",
+         .forms = {"expect menu item \"TITLE\" " + CommandTable::words(kMenuItemStates, "|"),
+                   "expect menu lacks \"TITLE\""},
          .check = &ScenarioRunner::expectMenu},
         {.word = "settings",
-         .usage = "expect settings visible|hidden|absent | expect settings has|lacks \"TEXT\"",
+         .forms = {"expect settings visible|hidden|absent", "expect settings has|lacks \"TEXT\""},
          .check = &ScenarioRunner::expectSettings},
         {.word = "status-item",
-         .usage = "expect status-item visible|hidden|dimmed|undimmed",
+         .forms = {"expect status-item " + CommandTable::words(kStatusItemStates, "|")},
          .check = &ScenarioRunner::expectStatusItem},
-        {.word = "agent", .usage = "expect agent clicks N", .check = &ScenarioRunner::expectAgent},
+        {.word = "agent", .forms = {"expect agent clicks N"}, .check = &ScenarioRunner::expectAgent},
     };
     return table;
 }
 
 void ScenarioRunner::expectUsage(const std::string& what) {
-    fail(std::string("usage: ") + CommandTable::find(expectations(), what)->usage);
+    fail("usage: " + CommandTable::usageLine(CommandTable::find(expectations(), what)->forms));
 }
 
 void ScenarioRunner::expect(const ScriptLine& line) {
@@ -118,7 +139,7 @@ void ScenarioRunner::expect(const ScriptLine& line) {
     // Only the expectations of stored values take a JSON value.
     if (line.json && !(expectation && expectation->json)) unexpectedJson(w[0]);
     if (w.size() < 2) usage(w[0]);
-    if (!expectation) fail("cannot expect \"" + w[1] + "\"");
+    if (!expectation) fail("cannot expect \"" + w[1] + "\" (" + CommandTable::choices(expectations()) + ")");
     (this->*expectation->check)(line);
 }
 
@@ -129,13 +150,12 @@ void ScenarioRunner::expectLog(const ScriptLine& line) {
     for (const auto& l : logLines())
         if (message(l).find(w[3]) != std::string::npos) ++count;
     if (w[2] == "has" && w.size() == 4) {
-        if (count == 0) unmet("the log has no line containing \"" + w[3] + "\"");
+        if (count == 0) unmet(line, "no such line");
     } else if (w[2] == "lacks" && w.size() == 4) {
-        if (count != 0) unmet("the log has " + std::to_string(count) + " line(s) containing \"" + w[3] + "\"");
+        if (count != 0) unmet(line, std::to_string(count) + " such line(s)");
     } else if (w[2] == "count" && w.size() == 5) {
         const double n = number(w[4]);
-        if (count != n)
-            unmet("expected " + w[4] + " log line(s) containing \"" + w[3] + "\", found " + std::to_string(count));
+        if (count != n) unmet(line, std::to_string(count) + " such line(s)");
     } else {
         expectUsage(w[1]);
     }
@@ -149,16 +169,16 @@ void ScenarioRunner::expectWindow(const ScriptLine& line) {
     const Rect f = window->frame;
     auto near = [](double a, double b) { return std::abs(a - b) <= 0.01; };
     if (w[3] == "at" && w.size() == 6) {
-        if (!window->open) unmet("window " + w[2] + " is closed");
+        if (!window->open) unmet(line, "window " + w[2] + " closed");
         if (!near(f.minX(), number(w[4])) || !near(f.minY(), number(w[5])))
-            unmet("window " + w[2] + " is at " + LogFormat::point(f.origin));
+            unmet(line, "window " + w[2] + " at " + LogFormat::point(f.origin));
     } else if (w[3] == "frame" && w.size() == 8) {
-        if (!window->open) unmet("window " + w[2] + " is closed");
+        if (!window->open) unmet(line, "window " + w[2] + " closed");
         if (!near(f.minX(), number(w[4])) || !near(f.minY(), number(w[5])) || !near(f.width(), number(w[6])) ||
             !near(f.height(), number(w[7])))
-            unmet("window " + w[2] + " has the frame " + LogFormat::rect(f));
+            unmet(line, "window " + w[2] + " with the frame " + LogFormat::rect(f));
     } else if (w[3] == "closed" && w.size() == 4) {
-        if (window->open) unmet("window " + w[2] + " is open at " + LogFormat::rect(f));
+        if (window->open) unmet(line, "window " + w[2] + " open at " + LogFormat::rect(f));
     } else {
         expectUsage(w[1]);
     }
@@ -169,12 +189,12 @@ void ScenarioRunner::expectPref(const ScriptLine& line) {
     const std::string& what = w[1];
     PreferencesDomain& domain = preferencesFor(what);
     if (w.size() == 4 && w[3] == "absent" && !line.json) {
-        if (auto v = domain.object(w[2])) unmet(what + " " + w[2] + " is " + shown(*v));
+        if (auto v = domain.object(w[2])) unmet(line, what + " " + w[2] + " = " + shown(*v));
     } else if (w.size() == 3 && line.json) {
         const PlistValue expected = scriptValue(line);
         const auto v = domain.object(w[2]);
-        if (!v) unmet(what + " " + w[2] + " is absent");
-        if (!sameValue(*v, expected)) unmet(what + " " + w[2] + " is " + shown(*v));
+        if (!v) unmet(line, what + " " + w[2] + " absent");
+        if (!sameValue(*v, expected)) unmet(line, what + " " + w[2] + " = " + shown(*v));
     } else {
         expectUsage(what);
     }
@@ -191,11 +211,11 @@ void ScenarioRunner::expectMenu(const ScriptLine& line) {
     };
     if (w.size() == 5 && w[2] == "item") {
         const json* item = find(w[3]);
-        if (!item) unmet("the menu has no item \"" + w[3] + "\"");
+        if (!item) unmet(line, "no menu item \"" + w[3] + "\"");
         const MenuItemState& state = CommandTable::choose(kMenuItemStates, w[4]);
-        if ((*item)[state.field] != state.value) unmet("menu item \"" + w[3] + "\" is " + item->dump());
+        if ((*item)[state.field] != state.value) unmet(line, "menu item " + item->dump());
     } else if (w.size() == 4 && w[2] == "lacks") {
-        if (find(w[3])) unmet("the menu has an item \"" + w[3] + "\"");
+        if (find(w[3])) unmet(line, "a menu item \"" + w[3] + "\"");
     } else {
         expectUsage(w[1]);
     }
@@ -208,13 +228,13 @@ void ScenarioRunner::expectSettings(const ScriptLine& line) {
         const std::string state = !s["exists"] ? "absent" : s["visible"] ? "visible" : "hidden";
         if (w[2] != "visible" && w[2] != "hidden" && w[2] != "absent")
             fail("expected visible, hidden or absent, found \"" + w[2] + "\"");
-        if (state != w[2]) unmet("the settings window is " + state);
+        if (state != w[2]) unmet(line, "settings " + state);
     } else if (w.size() == 4 && (w[2] == "has" || w[2] == "lacks")) {
         bool found = false;
         for (const auto& t : s["texts"])
             if (t.get<std::string>().find(w[3]) != std::string::npos) found = true;
-        if (w[2] == "has" && !found) unmet("the settings window shows no text containing \"" + w[3] + "\"");
-        if (w[2] == "lacks" && found) unmet("the settings window shows \"" + w[3] + "\"");
+        if (w[2] == "has" && !found) unmet(line, "no text containing \"" + w[3] + "\" in the settings window");
+        if (w[2] == "lacks" && found) unmet(line, "\"" + w[3] + "\" in the settings window");
     } else {
         expectUsage(w[1]);
     }
@@ -224,14 +244,14 @@ void ScenarioRunner::expectStatusItem(const ScriptLine& line) {
     const auto& w = line.words;
     if (w.size() != 3) expectUsage(w[1]);
     const json s = describeStatusItem();
-    if (!CommandTable::choose(kStatusItemStates, w[2]).value(s)) unmet("the status item is " + s.dump());
+    if (!CommandTable::choose(kStatusItemStates, w[2]).value(s)) unmet(line, "status-item " + s.dump());
 }
 
 void ScenarioRunner::expectAgent(const ScriptLine& line) {
     const auto& w = line.words;
     if (w.size() != 4 || w[2] != "clicks") expectUsage(w[1]);
     const int clicks = describeAgent()["clicks"].get<int>();
-    if (clicks != number(w[3])) unmet("the agent received " + std::to_string(clicks) + " click(s)");
+    if (clicks != number(w[3])) unmet(line, "agent clicks " + std::to_string(clicks));
 }
 
 }  // namespace floatmere::sim

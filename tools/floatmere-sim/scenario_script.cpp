@@ -1,6 +1,9 @@
 #include "tools/floatmere-sim/scenario_script.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -11,6 +14,21 @@
 #include "lib/plist_json.hpp"
 
 namespace floatmere::sim {
+
+namespace {
+
+// The parser's message without its own bookkeeping: "[json.exception.…] ",
+// "parse error at line 1, column 5: syntax error while parsing value - " and
+// "; last read: '…'" go, what was wrong stays.
+std::string jsonReason(std::string message) {
+    if (message.starts_with("[json.exception.")) message.erase(0, message.find("] ") + 2);
+    if (const auto dash = message.find(" - "); message.starts_with("parse error") && dash != std::string::npos)
+        message.erase(0, dash + 3);
+    if (const auto last = message.find("; last read:"); last != std::string::npos) message.resize(last);
+    return message;
+}
+
+}  // namespace
 
 ScriptLine parseScriptLine(const std::string& text) {
     ScriptLine out;
@@ -93,9 +111,11 @@ PlistValue scriptValue(const ScriptLine& line) {
     nlohmann::json parsed;
     try {
         parsed = nlohmann::json::parse(*line.json);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw ScriptError("bad JSON value: " + jsonReason(e.what()) + " at character " + std::to_string(e.byte));
     } catch (const nlohmann::json::exception& e) {
-        // Not JSON, or a number that no double holds (1e400).
-        throw ScriptError("bad JSON value: " + std::string(e.what()));
+        // A number that no double holds (1e400).
+        throw ScriptError("bad JSON value: " + jsonReason(e.what()));
     }
     auto converted = PlistJson::fromJson(parsed, PlistJson::Invalid::fail);
     if (!converted.value) throw ScriptError("JSON value has no property-list form: " + converted.error);
@@ -106,8 +126,12 @@ std::vector<ScriptLine> readScript(const std::string& path) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (path != "-") {
+        // A folder opens as a file that reads as empty: say what it is.
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) throw ScriptError(path + ": a folder, not a script");
+        errno = 0;
         file.open(path);
-        if (!file) throw ScriptError(path + ": cannot read the script");
+        if (!file) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
         in = &file;
     }
     std::vector<ScriptLine> lines;
@@ -125,6 +149,7 @@ std::vector<ScriptLine> readScript(const std::string& path) {
             throw ScriptError(path + ":" + std::to_string(number) + ": " + e.what());
         }
     }
+    if (in->bad()) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
     return lines;
 }
 

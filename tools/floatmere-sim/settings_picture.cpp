@@ -141,12 +141,17 @@ std::string settingsPictureSvg(const SimUIWindow& window) {
         << SvgText::number(height + 2 * margin) << "\" font-family=\"-apple-system, Helvetica, Arial, sans-serif\">\n"
         << "<defs><linearGradient id=\"icon\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
         << "<stop offset=\"0\" stop-color=\"#5ac8fa\"/><stop offset=\"1\" stop-color=\"#007aff\"/></linearGradient>"
-        << "<filter id=\"shadow\" x=\"-10%\" y=\"-10%\" width=\"120%\" height=\"130%\"><feDropShadow dx=\"0\" dy=\"6\" "
-        << "stdDeviation=\"8\" flood-opacity=\"0.25\"/></filter></defs>\n"
+        << "</defs>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"#b8c4d6\"/>\n"
-        << "<g transform=\"translate(" << SvgText::number(margin) << " " << SvgText::number(margin) << ")\">\n"
-        << "<rect width=\"" << SvgText::number(width) << "\" height=\"" << SvgText::number(height)
-        << "\" rx=\"10\" fill=\"#ececec\" filter=\"url(#shadow)\"/>\n"
+        << "<g transform=\"translate(" << SvgText::number(margin) << " " << SvgText::number(margin) << ")\">\n";
+    // The window's shadow as a few widening translucent outlines below it:
+    // no filter, which some converters leave out together with the window.
+    for (int i = 4; i >= 1; --i)
+        svg << "<rect x=\"" << SvgText::number(-i * 1.5) << "\" y=\"" << SvgText::number(6 - i * 1.5) << "\" width=\""
+            << SvgText::number(width + i * 3) << "\" height=\"" << SvgText::number(height + i * 3) << "\" rx=\""
+            << SvgText::number(10 + i * 1.5) << "\" fill=\"#000\" fill-opacity=\"0.05\"/>\n";
+    svg << "<rect width=\"" << SvgText::number(width) << "\" height=\"" << SvgText::number(height)
+        << "\" rx=\"10\" fill=\"#ececec\"/>\n"
         << "<circle cx=\"16\" cy=\"14\" r=\"6\" fill=\"#ff5f57\"/><circle cx=\"36\" cy=\"14\" r=\"6\" "
            "fill=\"#d0d0d0\"/>"
         << "<circle cx=\"56\" cy=\"14\" r=\"6\" fill=\"#d0d0d0\"/>\n"

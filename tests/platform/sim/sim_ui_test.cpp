@@ -104,8 +104,13 @@ TEST_F(SettingsWindowTest, UserActionsNeedAVisibleWindowAndAnExistingControl) {
     w->setTitle("Safari Floatmere Settings");
     w->makeKeyAndOrderFront();
 
-    EXPECT_EQ(window().flipSwitch("dockIcon", false), "no switch for dockIcon");
-    EXPECT_EQ(window().pressButton("Help"), "no button \"Help\"");
+    // A control that is not there: the ones that are, in reading order.
+    EXPECT_EQ(window().flipSwitch("dockIcon", false),
+              "no switch for dockIcon (freeDragging, rememberPosition, rememberSize, softOpening, showMenuBarIcon or "
+              "openAtLogin)");
+    EXPECT_EQ(window().pressButton("Help"),
+              "no button \"Help\" (\"Open Settings\u2026\", \"Safari Settings\u2026\", \"Show Log\", \"Forget Places "
+              "and Sizes\u2026\" or \"Quit Safari Floatmere\")");
 
     // Already on: the user has nothing to flip.
     EXPECT_EQ(window().flipSwitch("softOpening", true), std::nullopt);

@@ -1,7 +1,8 @@
 // Scripts that floatmere-sim refuses, each played by the built program: the
 // run ends with the row's exit status and one line on standard error naming
 // the script, the refused line's number and the reason. The multi-step
-// refusals and failed expectations are scenarios in tests/scenarios/.
+// refusals and failed expectations are scenarios in tests/scenarios/. The
+// command line itself, and --help, are checked the same way.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -32,18 +34,18 @@ std::string readFile(const std::filesystem::path& path) {
 
 struct Outcome {
     int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string out;
     std::string err;
 };
 
-// Plays the script with floatmere-sim on a home folder of its own in work.
-Outcome play(const std::filesystem::path& script, const std::filesystem::path& work) {
+// Runs floatmere-sim with the arguments, its output kept in work.
+Outcome run(const std::vector<std::string>& arguments, const std::filesystem::path& work) {
     const std::string sim = FLOATMERE_SIM;
-    const std::string home = (work / "home").string();
-    const std::string path = script.string();
     const std::string out = (work / "stdout").string();
     const std::string err = (work / "stderr").string();
-    std::vector<char*> argv{const_cast<char*>(sim.c_str()), const_cast<char*>("--home"),
-                            const_cast<char*>(home.c_str()), const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(sim.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -62,8 +64,14 @@ Outcome play(const std::filesystem::path& script, const std::filesystem::path& w
         return outcome;
     }
     outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+    outcome.out = readFile(out);
     outcome.err = readFile(err);
     return outcome;
+}
+
+// Plays the script with floatmere-sim on a home folder of its own in work.
+Outcome play(const std::filesystem::path& script, const std::filesystem::path& work) {
+    return run({"--home", (work / "home").string(), script.string()}, work);
 }
 
 // A JSON array nested depth levels deep.
@@ -114,6 +122,14 @@ TEST(ScriptRefusals, EachScriptEndsWithItsStatusAndReason) {
         // A property list's integers are signed 64-bit.
         {"json_integer_too_large", "pref count = 18446744073709551615", 2, "1: JSON value has no property-list form"},
         {"json_null", "pref lastCenter = [1.0, null]", 2, "1: JSON value has no property-list form: null"},
+        // The parser's reason and where, without its own bookkeeping.
+        {"json_syntax", "pref lastCenter = [1,", 2,
+         R"(1: bad JSON value: unexpected end of input; expected '\[', '\{', or a literal at character 4\n$)"},
+        // A word that is not one of the choices lists them.
+        {"unknown_pip_command", "pip fly 1", 2, R"(1: unknown pip command "fly" \(open, close, resize or move\)\n$)"},
+        {"missing_switch", "launch\nwait 0.5\nsettings switch dockIcon on", 2,
+         R"(3: no switch for dockIcon \(freeDragging, rememberPosition, rememberSize, softOpening, )"
+         R"(showMenuBarIcon or openAtLogin\)\n$)"},
         // 256 levels of nesting are read, 257 are refused.
         {"json_too_deep", "pref deep = " + nested(256) + "\npref deeper = " + nested(257), 2,
          "2: JSON value has no property-list form: nested too deeply"},
@@ -140,6 +156,88 @@ TEST(ScriptRefusals, EachScriptEndsWithItsStatusAndReason) {
         EXPECT_EQ(readFile(seeds / ("refused_" + std::string(row.name) + ".scenario")), text)
             << "fuzz/corpus/scenario/refused_" << row.name << ".scenario differs from the row's script";
     }
+}
+
+// What goes wrong before any script runs: the reason, on standard error.
+TEST(ScriptRefusals, CommandLinesEndWithStatusTwoAndTheReason) {
+    floatmere::test::TempHome work;
+    const std::string missing = (work.dir() / "missing.scenario").string();
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* err;  // the first line of standard error
+    } rows[] = {
+        // A folder opens as a file that reads as nothing: it would play as an empty script.
+        {"folder", {work.dir().string()}, ": a folder, not a script$"},
+        {"missing file", {missing}, "missing.scenario: cannot read the script: No such file or directory$"},
+        {"home without a folder", {"--home"}, "^floatmere-sim: --home needs a folder$"},
+        {"format without a word", {missing, "--format"}, "^floatmere-sim: --format needs text or json$"},
+        {"no script", {}, "^floatmere-sim: no script to play$"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome outcome = run(row.arguments, work.dir());
+        EXPECT_EQ(outcome.status, 2);
+        const std::string first = outcome.err.substr(0, outcome.err.find('\n'));
+        EXPECT_TRUE(std::regex_search(first, std::regex(row.err))) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST(ScriptRefusals, FailedExpectationSaysWhatItExpectedAndWhatItFound) {
+    floatmere::test::TempHome work;
+    const auto script = work.dir() / "pref.scenario";
+    std::ofstream(script) << "pref lastCenter = [1, 2]\nexpect pref lastCenter = [1, 3]\n";
+    const Outcome outcome = play(script, work.dir());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(
+        outcome.err.ends_with("pref.scenario:2: expected pref lastCenter = [1, 3], found pref lastCenter = [1,2]\n"))
+        << outcome.err;
+}
+
+// --help lists every form of every command: each line of the seed that uses
+// them all begins as a listed form does, and so does each form named here.
+TEST(ScriptRefusals, HelpListsEveryCommandForm) {
+    floatmere::test::TempHome work;
+    const Outcome outcome = run({"--help"}, work.dir());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    std::vector<std::string> forms;
+    std::istringstream lines(outcome.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("  ") && line[2] != ' ' && line[2] != '-') forms.push_back(line.substr(2));
+    auto listed = [&](const std::string& start) {
+        return std::ranges::any_of(forms, [&](const std::string& f) { return f.starts_with(start); });
+    };
+    // A form takes a line when its command is the line's and its second word
+    // is the line's, lists it among choices (on|off) or stands for a value.
+    auto takes = [](const std::string& form, const std::string& command, const std::string& sub) {
+        std::istringstream words(form);
+        std::string first, second;
+        words >> first >> second;
+        if (first != command) return false;
+        if (second.empty() || sub.empty()) return second == sub;
+        if (std::isupper(static_cast<unsigned char>(second[0])) || second[0] == '"') return true;
+        std::istringstream choices(second);
+        for (std::string choice; std::getline(choices, choice, '|');)
+            if (choice == sub) return true;
+        return false;
+    };
+    std::ifstream seed(std::filesystem::path(FLOATMERE_SOURCE_DIR) / "fuzz/corpus/scenario/every_command.scenario");
+    int commands = 0;
+    for (std::string line; std::getline(seed, line);) {
+        std::istringstream words(line);
+        std::string command, sub;
+        words >> command >> sub;
+        EXPECT_TRUE(std::ranges::any_of(forms, [&](const std::string& f) { return takes(f, command, sub); })) << line;
+        ++commands;
+    }
+    EXPECT_GT(commands, 60);
+    for (const char* form : {"clock YYYY-MM-DDTHH:MM:SS", "pip open X Y W H [from X Y W H] [over S]",
+                             "pip resize N W H", "mouse drag X Y over S [at HZ]", "agent latency MS",
+                             "trust true|false|stale|without-tap", "settings press \"TITLE\"", "print log|windows|",
+                             "picture settings FILE.svg", "expect window N frame X Y W H", "expect agent clicks N"})
+        EXPECT_TRUE(listed(form)) << form;
 }
 
 }  // namespace
