@@ -11,28 +11,10 @@ identity="Developer ID Application: Quenwick (QX4TR8WM2K)"
 places=(--build-dir "$work/build" --output "$work/dist")
 # Variables set for the next expectation only; the caller's own are never seen.
 environment=()
-
-# expect NAME STATUS PATTERN [ARGUMENTS...]: the exit status, an extended
-# regular expression its standard error must match, and nothing built.
-expect() {
-  local name=$1 want=$2 pattern=$3
-  shift 3
-  err=$(env -u FLOATMERE_SIGN_IDENTITY -u FLOATMERE_TEAM_ID -u FLOATMERE_NOTARY_PROFILE "${environment[@]}" \
-        "$package" "$@" 2>&1 >/dev/null)
-  local got=$?
-  environment=()
-  if [[ $got != "$want" ]]; then
-    echo "FAIL: $name: exit status $got, expected $want; it said: $err" >&2
-    status=1
-  elif ! grep -qE -- "$pattern" <<<"$err"; then
-    echo "FAIL: $name: expected /$pattern/ on standard error, got: $err" >&2
-    status=1
-  fi
-  if [[ -e $work/build || -e $work/dist ]]; then
-    echo "FAIL: $name: something was built" >&2
-    status=1
-  fi
-}
+command=("$package")
+hidden=(FLOATMERE_SIGN_IDENTITY FLOATMERE_TEAM_ID FLOATMERE_NOTARY_PROFILE)
+# shellcheck source=expect_refusal.sh
+source "$here/expect_refusal.sh"
 
 # Each missing item is named with where it comes from, and only those.
 expect "nothing given" 2 "cannot make a package" "${places[@]}"
