@@ -476,6 +476,8 @@ public:
     virtual ~ApplicationDelegate() = default;
     virtual void applicationDidFinishLaunching() = 0;
     virtual bool applicationShouldHandleReopen(bool hasVisibleWindows) = 0;
+    // The application is about to end (the process exits right after).
+    virtual void applicationWillTerminate() = 0;
 };
 
 inline constexpr double kSquareStatusItemLength = -2.0;

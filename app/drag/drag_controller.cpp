@@ -74,6 +74,7 @@ Event* DragController::handle(EventType type, Event& event) {
             break;
         case EventType::leftMouseUp:
             if (idle) {
+                const Log::Deferral deferral(log_);
                 // A press that went on to the agent ends here.
                 if (resizing_) resizeReleased();
                 holder_.buttonReleased();
@@ -81,11 +82,17 @@ Event* DragController::handle(EventType type, Event& event) {
             }
             break;
         case EventType::tapDisabledByTimeout:
-        case EventType::tapDisabledByUserInput: tapDisabled(); return &event;
+        case EventType::tapDisabledByUserInput: {
+            const Log::Deferral deferral(log_);
+            tapDisabled();
+            return &event;
+        }
         default: return &event;
     }
     // Our own replays go through untouched.
     if (event.userData() == kOwnEventMarker) return &event;
+    // Whatever this event has written to the log waits for the callback to return.
+    const Log::Deferral deferral(log_);
     switch (type) {
         case EventType::leftMouseDown: return press(event);
         case EventType::leftMouseDragged: return drag(event);
@@ -141,8 +148,10 @@ Event* DragController::passedPress(Event& event) {
     // under way needs to know that the press is on a window (it stops); at
     // any other time the press passes without a question.
     if (holder_.gliding() && event.userData() != kOwnEventMarker &&
-        windows_.windowAt(event.location(), event.windowUnderPointer()))
+        windows_.windowAt(event.location(), event.windowUnderPointer())) {
+        const Log::Deferral deferral(log_);
         holder_.pressPassedOn();
+    }
     return &event;
 }
 

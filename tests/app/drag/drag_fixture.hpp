@@ -27,8 +27,10 @@ protected:
         desktop.clock.runDue();
     }
 
-    // The log's messages, without their timestamps.
+    // The log's messages, without their timestamps, once the main queue has
+    // written what waits.
     std::vector<std::string> logMessages() {
+        desktop.clock.runDue();
         std::vector<std::string> messages;
         std::ifstream in(log.url());
         for (std::string line; std::getline(in, line);) messages.push_back(line.substr(21));
