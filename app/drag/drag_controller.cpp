@@ -233,20 +233,32 @@ Event* DragController::release(Event& event) {
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         const PiPWindow window = std::move(dragging->window);
-        const Point grabOffset = dragging->grabOffset;
-        // The last place lands after any write still under way.
-        windows_.finishBackgroundMoves();
-        windows_.moveWindow(window.element, event.location() - grabOffset, clock_.now());
-        if (const auto frame = windows_.axFrame(window.element)) {
-            placement_.save(*frame);
-            log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
-            // Dropped mostly off every visible frame: it is brought back.
-            if (mostlyOffScreen(*frame)) holder_.askForRescue();
-        }
-        enter(Idle{});
+        // The last place goes to the writer, after the write under way and
+        // in place of any still waiting, and the frame is read back there:
+        // the callback waits for neither (docs/macos.md says why).
+        windows_.moveWindowInBackground(window.element, event.location() - dragging->grabOffset, clock_.now());
+        windows_.axFrameInBackground(window.element,
+                                     [weak = std::weak_ptr<DragController*>(self_)](const std::optional<Rect>& frame) {
+                                         if (const auto self = weak.lock()) (*self)->dropped(frame);
+                                     });
+        // Until the place is stored the user still holds the window: nothing
+        // that waits for it (an opening, a rescue) moves it meanwhile.
+        stopTimers(*dragging);
+        state_ = Idle{};
         return nullptr;
     }
     return &event;
+}
+
+void DragController::dropped(const std::optional<Rect>& frame) {
+    if (frame) {
+        placement_.save(*frame);
+        log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
+        // Dropped mostly off every visible frame: it is brought back.
+        if (mostlyOffScreen(*frame)) holder_.askForRescue();
+    }
+    // A later press holds the window again already.
+    if (std::holds_alternative<Idle>(state_)) holder_.pressWithheld(false);
 }
 
 void DragController::resizeReleased() {

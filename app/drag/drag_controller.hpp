@@ -98,6 +98,8 @@ private:
     // agent: once the window has settled, its frame is read back once, and
     // a new size is remembered with its centre.
     void resizeReleased();
+    // The frame a drag's window took, read back after its last place.
+    void dropped(const std::optional<Rect>& frame);
     void resizeSettled(Timer& timer, const PiPWindow& window);
     // Every change of state goes through here: the holder tells the rest
     // of the application whether the user holds a window.
@@ -124,6 +126,8 @@ private:
     // that press's release; then the wait for the window to settle.
     std::optional<PiPWindow> resizing_;
     std::shared_ptr<Timer> resizeSettle_;
+    // Held while the controller lives: a frame read back later finds it gone.
+    std::shared_ptr<DragController*> self_ = std::make_shared<DragController*>(this);
 };
 
 }  // namespace floatmere

@@ -401,6 +401,7 @@ TEST_F(ControllerTest, TapSwitchedOffWithThePermissionIsReenabledAtOnce) {
     EXPECT_TRUE(passes(EventType::tapDisabledByTimeout, {0, 0}));
     EXPECT_EQ(logMessages().size(), lines.size() + 1);
     desktop.events.inject(up, {180, 130});
+    desktop.clock.runDue();
     EXPECT_EQ(frame().origin, (Point{130, 100}));
     EXPECT_TRUE(isIdle(controller));
 }
