@@ -194,11 +194,11 @@ void AgentWindows::axFrameInBackground(const AXElementRef& element, std::functio
         });
 }
 
-bool AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {
+AXError AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {
     known_.wrote(element, now);
-    if (accessibility_.setSize(element, size) != AXError::success) return false;
-    learned(element, std::nullopt, size, true);
-    return true;
+    const AXError status = accessibility_.setSize(element, size);
+    if (status == AXError::success) learned(element, std::nullopt, size, true);
+    return status;
 }
 
 AgentWindows::SizeAnswer AgentWindows::takesSizes(const AXElementRef& window) {

@@ -86,9 +86,9 @@ public:
     // main queue (none when either read failed). The main thread waits for
     // nothing; `done` is not called once this object is gone.
     void axFrameInBackground(const AXElementRef& element, std::function<void(std::optional<Rect>)> done);
-    // Floatmere's own resize, its top-left corner kept. False when the size
-    // value cannot be made or the agent does not take it.
-    bool resizeWindow(const AXElementRef& element, Size size, double now);
+    // Floatmere's own resize, its top-left corner kept: the write's status
+    // (`illegalArgument` also when the size value cannot be made).
+    AXError resizeWindow(const AXElementRef& element, Size size, double now);
     // When Floatmere last wrote the window's position or size.
     double lastOwnMove(const AXElementRef& window) const { return known_.lastWrite(window); }
 

@@ -261,7 +261,11 @@ AXError SimAccessibility::resize(const AXElementRef& element, Size size) {
     const auto* w = agent_.window(e->window);
     if (!agent_.running() || !w || !w->open) return AXError::invalidUIElement;
     if (!(size.width > 0) || !(size.height > 0)) return AXError::illegalArgument;
-    if (agent_.sizes != SimAgent::Sizes::free) return AXError::cannotComplete;
+    if (sizeWritesBusy > 0) {
+        --sizeWritesBusy;
+        return AXError::cannotComplete;
+    }
+    if (agent_.sizes != SimAgent::Sizes::free) return AXError::attributeUnsupported;
     ++sizeWrites;
     agent_.resize(e->window, size);  // top-left corner kept; notifies like any other resize
     return AXError::success;

@@ -53,6 +53,7 @@ public:
     int prompts = 0;               // permission prompts shown
     bool pointValuesFail = false;  // AXValueCreate fails: nothing is written
     bool sizeValuesFail = false;
+    int sizeWritesBusy = 0;  // the next size writes the agent is too busy for (cannot complete)
     bool observerCreationFails = false;
     int positionWrites = 0;  // successful position writes
     int sizeWrites = 0;      // successful size writes

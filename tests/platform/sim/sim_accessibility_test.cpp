@@ -23,9 +23,11 @@ TEST(SimAccessibilitySizeTest, SizeWritesAsTheAgentTakesThem) {
     } cases[] = {
         {Sizes::free, true, AXError::success, {640, 360}},
         // Says it can be set, then refuses: as some applications do.
-        {Sizes::fixed, true, AXError::cannotComplete, {320, 180}},
-        {Sizes::declaredFixed, false, AXError::cannotComplete, {320, 180}},
+        {Sizes::fixed, true, AXError::attributeUnsupported, {320, 180}},
+        {Sizes::declaredFixed, false, AXError::attributeUnsupported, {320, 180}},
     };
+    // A real refusal, not the answer of an agent too busy to take the size
+    // (cannot complete), which a glide tries again.
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.sizes));
         test::TempHome home;
