@@ -31,6 +31,7 @@ DragController::DragController(const Platform& platform, AgentWindows& windows, 
       permission_(permission),
       placement_(placement),
       log_(log),
+      defaults_(platform.preferences.standard()),
       displays_(screens_.observeChanges([this] { displaysChanged(); })) {}
 
 DragController::~DragController() {
@@ -164,11 +165,14 @@ Event* DragController::drag(Event& event) {
         PiPWindow window = std::move(pending->window);
         const Point grabOffset = pending->pressLocation - window.frame.origin;
         // The held press is dropped unsent.
-        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false, followRefreshes()});
+        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false,
+                       defaults_.boolForKey(kDragWritesOnMainThread), followRefreshes()});
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         dragging->target = event.location() - dragging->grabOffset;
-        if (dragging->refreshUsed && clock_.now() - dragging->lastWrite < kLongestWithoutRefresh)
+        // On the main thread, nothing is written inside the callback.
+        if (dragging->onMainThread ||
+            (dragging->refreshUsed && clock_.now() - dragging->lastWrite < kLongestWithoutRefresh))
             waitForRefresh(*dragging);
         else
             write(*dragging);
@@ -218,7 +222,10 @@ void DragController::write(Dragging& dragging) {
     dragging.waiting = false;
     dragging.refreshUsed = true;
     dragging.lastWrite = clock_.now();
-    windows_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
+    if (dragging.onMainThread)
+        windows_.moveWindow(dragging.window.element, dragging.target, clock_.now());
+    else
+        windows_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
 }
 
 Event* DragController::release(Event& event) {

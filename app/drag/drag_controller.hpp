@@ -31,6 +31,7 @@ public:
         Point target;                               // where the last drag event puts the window
         bool waiting = false;                       // `target` waits for the next refresh
         bool refreshUsed = false;                   // a place went to the writer since the last refresh
+        bool onMainThread = false;                  // the places are written on the main thread, at each refresh
         std::shared_ptr<Timer> refreshes;           // the display's refresh
         std::shared_ptr<Timer> fallback = nullptr;  // writes a waiting place the display does not
         double lastWrite = kDistantPast;
@@ -50,6 +51,10 @@ public:
     // How long after the release of a resize the window is left to settle
     // before its frame is read back.
     static constexpr double kResizeSettleTime = 0.5;
+    // A hidden default: the drag's places are written on the main thread at
+    // each refresh of the display instead of by the writer off it, so that
+    // one session on a Mac can compare the two (docs/macos.md).
+    static constexpr const char* kDragWritesOnMainThread = "dragWritesOnMainThread";
 
     DragController(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PermissionGate& permission,
                    Placement& placement, Log& log);
@@ -116,6 +121,7 @@ private:
     PermissionGate& permission_;
     Placement& placement_;
     Log& log_;
+    const PreferencesDomain& defaults_;
 
     bool enabled_ = true;
     EventTapRef tap_;
