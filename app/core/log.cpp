@@ -8,6 +8,17 @@
 
 namespace floatmere {
 
+namespace {
+
+void append(const std::string& path, const std::string& line);
+
+}  // namespace
+
+Log::Log(Clock& clock, const Environment& environment)
+    : clock_(clock), environment_(environment), waiting_(std::make_shared<Waiting>()) {}
+
+Log::~Log() { flush(); }
+
 const std::string& Log::url() {
     if (!url_) url_ = environment_.homeDirectory() + Identity::kLogFile;
     return *url_;
@@ -15,9 +26,31 @@ const std::string& Log::url() {
 
 void Log::write(const std::string& message) {
     // The time is taken before the file is touched.
-    const std::string line = LogFormat::isoDate(clock_.now()) + " " + message + "\n";
-    const std::string& path = url();
+    std::string line = LogFormat::isoDate(clock_.now()) + " " + message + "\n";
+    if (deferrals_ == 0) {
+        flush();
+        append(url(), line);
+        return;
+    }
+    if (waiting_->lines.empty()) {
+        waiting_->path = url();
+        clock_.post([weak = std::weak_ptr<Waiting>(waiting_)] {
+            if (const auto waiting = weak.lock()) waiting->writeAll();
+        });
+    }
+    waiting_->lines.push_back(std::move(line));
+}
 
+void Log::flush() { waiting_->writeAll(); }
+
+void Log::Waiting::writeAll() {
+    for (const auto& line : lines) append(path, line);
+    lines.clear();
+}
+
+namespace {
+
+void append(const std::string& path, const std::string& line) {
     // An existing file is opened for appending only, so a file the user made
     // write-only still gets its lines. Appending would create a missing file
     // in place, so a missing one takes the atomic road below instead.
@@ -47,5 +80,7 @@ void Log::write(const std::string& message) {
     }
     std::filesystem::remove(temporary, ignored);
 }
+
+}  // namespace
 
 }  // namespace floatmere

@@ -176,10 +176,11 @@ public:
     // of the same window still waiting there is replaced (the latest wins).
     // Its result is not reported; false when the value cannot be made.
     virtual bool setPositionInBackground(const AXElementRef& window, Point origin) = 0;
-    // Drops the background moves still waiting and returns once the one
-    // under way, if any, is made: whatever the main thread writes next lands
-    // after it.
-    virtual void finishBackgroundWrites() = 0;
+    // Reads the window's position and size on that same queue, once the
+    // moves asked for before are made, and hands both answers to `done` on
+    // the main queue. The main thread waits for none of it.
+    virtual void readFrameInBackground(const AXElementRef& window,
+                                       std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) = 0;
     // AXObserverCreate: none (with a non-success status) on failure.
     virtual std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
                                                        AXError& status) = 0;
@@ -476,6 +477,8 @@ public:
     virtual ~ApplicationDelegate() = default;
     virtual void applicationDidFinishLaunching() = 0;
     virtual bool applicationShouldHandleReopen(bool hasVisibleWindows) = 0;
+    // The application is about to end (the process exits right after).
+    virtual void applicationWillTerminate() = 0;
 };
 
 inline constexpr double kSquareStatusItemLength = -2.0;

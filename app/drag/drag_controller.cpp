@@ -31,6 +31,7 @@ DragController::DragController(const Platform& platform, AgentWindows& windows, 
       permission_(permission),
       placement_(placement),
       log_(log),
+      defaults_(platform.preferences.standard()),
       displays_(screens_.observeChanges([this] { displaysChanged(); })) {}
 
 DragController::~DragController() {
@@ -74,6 +75,7 @@ Event* DragController::handle(EventType type, Event& event) {
             break;
         case EventType::leftMouseUp:
             if (idle) {
+                const Log::Deferral deferral(log_);
                 // A press that went on to the agent ends here.
                 if (resizing_) resizeReleased();
                 holder_.buttonReleased();
@@ -81,11 +83,17 @@ Event* DragController::handle(EventType type, Event& event) {
             }
             break;
         case EventType::tapDisabledByTimeout:
-        case EventType::tapDisabledByUserInput: tapDisabled(); return &event;
+        case EventType::tapDisabledByUserInput: {
+            const Log::Deferral deferral(log_);
+            tapDisabled();
+            return &event;
+        }
         default: return &event;
     }
     // Our own replays go through untouched.
     if (event.userData() == kOwnEventMarker) return &event;
+    // Whatever this event has written to the log waits for the callback to return.
+    const Log::Deferral deferral(log_);
     switch (type) {
         case EventType::leftMouseDown: return press(event);
         case EventType::leftMouseDragged: return drag(event);
@@ -141,8 +149,10 @@ Event* DragController::passedPress(Event& event) {
     // under way needs to know that the press is on a window (it stops); at
     // any other time the press passes without a question.
     if (holder_.gliding() && event.userData() != kOwnEventMarker &&
-        windows_.windowAt(event.location(), event.windowUnderPointer()))
+        windows_.windowAt(event.location(), event.windowUnderPointer())) {
+        const Log::Deferral deferral(log_);
         holder_.pressPassedOn();
+    }
     return &event;
 }
 
@@ -155,11 +165,14 @@ Event* DragController::drag(Event& event) {
         PiPWindow window = std::move(pending->window);
         const Point grabOffset = pending->pressLocation - window.frame.origin;
         // The held press is dropped unsent.
-        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false, followRefreshes()});
+        enter(Dragging{std::move(window), grabOffset, location - grabOffset, false, false,
+                       defaults_.boolForKey(kDragWritesOnMainThread), followRefreshes()});
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         dragging->target = event.location() - dragging->grabOffset;
-        if (dragging->refreshUsed && clock_.now() - dragging->lastWrite < kLongestWithoutRefresh)
+        // On the main thread, nothing is written inside the callback.
+        if (dragging->onMainThread ||
+            (dragging->refreshUsed && clock_.now() - dragging->lastWrite < kLongestWithoutRefresh))
             waitForRefresh(*dragging);
         else
             write(*dragging);
@@ -209,7 +222,10 @@ void DragController::write(Dragging& dragging) {
     dragging.waiting = false;
     dragging.refreshUsed = true;
     dragging.lastWrite = clock_.now();
-    windows_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
+    if (dragging.onMainThread)
+        windows_.moveWindow(dragging.window.element, dragging.target, clock_.now());
+    else
+        windows_.moveWindowInBackground(dragging.window.element, dragging.target, clock_.now());
 }
 
 Event* DragController::release(Event& event) {
@@ -224,20 +240,32 @@ Event* DragController::release(Event& event) {
     }
     if (auto* dragging = std::get_if<Dragging>(&state_)) {
         const PiPWindow window = std::move(dragging->window);
-        const Point grabOffset = dragging->grabOffset;
-        // The last place lands after any write still under way.
-        windows_.finishBackgroundMoves();
-        windows_.moveWindow(window.element, event.location() - grabOffset, clock_.now());
-        if (const auto frame = windows_.axFrame(window.element)) {
-            placement_.save(*frame);
-            log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
-            // Dropped mostly off every visible frame: it is brought back.
-            if (mostlyOffScreen(*frame)) holder_.askForRescue();
-        }
-        enter(Idle{});
+        // The last place goes to the writer, after the write under way and
+        // in place of any still waiting, and the frame is read back there:
+        // the callback waits for neither (docs/macos.md says why).
+        windows_.moveWindowInBackground(window.element, event.location() - dragging->grabOffset, clock_.now());
+        windows_.axFrameInBackground(window.element,
+                                     [weak = std::weak_ptr<DragController*>(self_)](const std::optional<Rect>& frame) {
+                                         if (const auto self = weak.lock()) (*self)->dropped(frame);
+                                     });
+        // Until the place is stored the user still holds the window: nothing
+        // that waits for it (an opening, a rescue) moves it meanwhile.
+        stopTimers(*dragging);
+        state_ = Idle{};
         return nullptr;
     }
     return &event;
+}
+
+void DragController::dropped(const std::optional<Rect>& frame) {
+    if (frame) {
+        placement_.save(*frame);
+        log_.write("drag ended, PiP placed at " + LogFormat::rect(*frame));
+        // Dropped mostly off every visible frame: it is brought back.
+        if (mostlyOffScreen(*frame)) holder_.askForRescue();
+    }
+    // A later press holds the window again already.
+    if (std::holds_alternative<Idle>(state_)) holder_.pressWithheld(false);
 }
 
 void DragController::resizeReleased() {

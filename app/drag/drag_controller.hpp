@@ -31,6 +31,7 @@ public:
         Point target;                               // where the last drag event puts the window
         bool waiting = false;                       // `target` waits for the next refresh
         bool refreshUsed = false;                   // a place went to the writer since the last refresh
+        bool onMainThread = false;                  // the places are written on the main thread, at each refresh
         std::shared_ptr<Timer> refreshes;           // the display's refresh
         std::shared_ptr<Timer> fallback = nullptr;  // writes a waiting place the display does not
         double lastWrite = kDistantPast;
@@ -50,6 +51,10 @@ public:
     // How long after the release of a resize the window is left to settle
     // before its frame is read back.
     static constexpr double kResizeSettleTime = 0.5;
+    // A hidden default: the drag's places are written on the main thread at
+    // each refresh of the display instead of by the writer off it, so that
+    // one session on a Mac can compare the two (docs/macos.md).
+    static constexpr const char* kDragWritesOnMainThread = "dragWritesOnMainThread";
 
     DragController(const Platform& platform, AgentWindows& windows, PiPHolder& holder, PermissionGate& permission,
                    Placement& placement, Log& log);
@@ -98,6 +103,8 @@ private:
     // agent: once the window has settled, its frame is read back once, and
     // a new size is remembered with its centre.
     void resizeReleased();
+    // The frame a drag's window took, read back after its last place.
+    void dropped(const std::optional<Rect>& frame);
     void resizeSettled(Timer& timer, const PiPWindow& window);
     // Every change of state goes through here: the holder tells the rest
     // of the application whether the user holds a window.
@@ -114,6 +121,7 @@ private:
     PermissionGate& permission_;
     Placement& placement_;
     Log& log_;
+    const PreferencesDomain& defaults_;
 
     bool enabled_ = true;
     EventTapRef tap_;
@@ -124,6 +132,8 @@ private:
     // that press's release; then the wait for the window to settle.
     std::optional<PiPWindow> resizing_;
     std::shared_ptr<Timer> resizeSettle_;
+    // Held while the controller lives: a frame read back later finds it gone.
+    std::shared_ptr<DragController*> self_ = std::make_shared<DragController*>(this);
 };
 
 }  // namespace floatmere

@@ -179,13 +179,26 @@ void AgentWindows::moveWindowInBackground(const AXElementRef& element, Point ori
     if (accessibility_.setPositionInBackground(element, origin)) learned(element, origin, std::nullopt, true);
 }
 
-void AgentWindows::finishBackgroundMoves() { accessibility_.finishBackgroundWrites(); }
+void AgentWindows::axFrameInBackground(const AXElementRef& element, std::function<void(std::optional<Rect>)> done) {
+    accessibility_.readFrameInBackground(
+        element, [weak = std::weak_ptr<AgentWindows*>(self_), element, done = std::move(done)](AXAnswer<Point> position,
+                                                                                               AXAnswer<Size> size) {
+            const auto self = weak.lock();
+            if (!self) return;
+            AgentWindows& windows = **self;
+            const auto p = windows.half(element, std::move(position));
+            const auto s = p ? windows.half(element, std::move(size)) : Read<Size>{};
+            if (!p || !s) return done(std::nullopt);
+            windows.learned(element, p.value, s.value, false);
+            done(Rect(*p, *s));
+        });
+}
 
-bool AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {
+AXError AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {
     known_.wrote(element, now);
-    if (accessibility_.setSize(element, size) != AXError::success) return false;
-    learned(element, std::nullopt, size, true);
-    return true;
+    const AXError status = accessibility_.setSize(element, size);
+    if (status == AXError::success) learned(element, std::nullopt, size, true);
+    return status;
 }
 
 AgentWindows::SizeAnswer AgentWindows::takesSizes(const AXElementRef& window) {

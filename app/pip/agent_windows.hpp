@@ -81,12 +81,14 @@ public:
     // The same, written off the main thread: it returns at once, and a move
     // of the same window not yet begun gives way to this one.
     void moveWindowInBackground(const AXElementRef& element, Point origin, double now);
-    // Drops the background moves not yet begun and waits for the one under
-    // way, so that what follows lands after it.
-    void finishBackgroundMoves();
-    // Floatmere's own resize, its top-left corner kept. False when the size
-    // value cannot be made or the agent does not take it.
-    bool resizeWindow(const AXElementRef& element, Size size, double now);
+    // The window's frame read on the background writer once the moves asked
+    // for before are made, told to what is known and handed to `done` on the
+    // main queue (none when either read failed). The main thread waits for
+    // nothing; `done` is not called once this object is gone.
+    void axFrameInBackground(const AXElementRef& element, std::function<void(std::optional<Rect>)> done);
+    // Floatmere's own resize, its top-left corner kept: the write's status
+    // (`illegalArgument` also when the size value cannot be made).
+    AXError resizeWindow(const AXElementRef& element, Size size, double now);
     // When Floatmere last wrote the window's position or size.
     double lastOwnMove(const AXElementRef& window) const { return known_.lastWrite(window); }
 
@@ -162,6 +164,8 @@ private:
     Log& log_;
 
     KnownWindows known_;
+    // Held while this object lives: background answers arriving later find it gone.
+    std::shared_ptr<AgentWindows*> self_ = std::make_shared<AgentWindows*>(this);
     std::vector<Rect> shownAtStart_;
     std::shared_ptr<Timer> check_;
     double lastHeard_ = kDistantPast;

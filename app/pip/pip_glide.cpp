@@ -27,6 +27,17 @@ constexpr double kNothingToDoRadius = 8;
 // soon enough that a late take-over still meets the tick limit. A window
 // never listed would otherwise keep the timer running for ever.
 constexpr int kShowPatience = 180;
+// A size write the agent was too busy for is tried again on the next tick,
+// this many ticks in a row at most (a quarter of a second); then this glide
+// goes on without the size, and the window's next glide tries again.
+constexpr int kMostBusySizeTicks = 30;
+
+// Only these say that the agent will not take the size: any other failure
+// (cannot complete, the messaging timeout among them) says it was busy.
+bool refusal(AXError status) {
+    return status == AXError::attributeUnsupported || status == AXError::illegalArgument ||
+           status == AXError::notImplemented;
+}
 
 }  // namespace
 
@@ -74,6 +85,7 @@ struct PiPGlide::Motion {
     const double narrowest;
     // The sized frame is written; the next tick reads back what it became.
     bool landed = false;
+    int busySizeTicks = 0;  // in a row
 };
 
 PiPGlide::PiPGlide(Clock& clock, WindowServer& windowServer, AgentWindows& windows, PiPHolder& holder)
@@ -123,13 +135,23 @@ bool PiPGlide::takesSizes(const Request& request) {
     return answer.takes;
 }
 
-bool PiPGlide::resizeStep(Motion& m, Size size, Size current) {
-    if (size == current || windows_.resizeWindow(m.request.element, size, clock_.now())) return true;
+PiPGlide::SizeWrite PiPGlide::resizeStep(Motion& m, Size size, Size current) {
+    const AXError status =
+        size == current ? AXError::success : windows_.resizeWindow(m.request.element, size, clock_.now());
+    if (status == AXError::success) {
+        m.busySizeTicks = 0;
+        return SizeWrite::made;
+    }
+    if (!refusal(status)) {
+        if (++m.busySizeTicks <= kMostBusySizeTicks) return SizeWrite::busy;
+        m.keepSize(current);
+        return SizeWrite::refused;
+    }
     // Never fought: one refusal is the agent's answer for this window.
     windows_.sizeRefused(m.request.element);
     m.keepSize(current);
     if (m.request.sizeRefused) m.request.sizeRefused(m.request.sized->size, current);
-    return false;
+    return SizeWrite::refused;
 }
 
 void PiPGlide::tick(Motion& m) {
@@ -180,17 +202,19 @@ bool PiPGlide::takeOver(Motion& m) {
 
 bool PiPGlide::sizeStep(Motion& m, Size current, double elapsed) {
     const Rect& to = *m.request.sized;
-    if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) {
-        const Size step = Easing::size(m.request.frame.size, to.size, elapsed, m.request.soft);
-        if (resizeStep(m, step, current)) {
-            const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
-            windows_.moveWindow(m.request.element, c - Point{step.width / 2, step.height / 2}, clock_.now());
+    const bool last = !(Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit);
+    const Size step = last ? to.size : Easing::size(m.request.frame.size, to.size, elapsed, m.request.soft);
+    const Point c = last ? to.center() : Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
+    switch (resizeStep(m, step, current)) {
+        case SizeWrite::made:
+            windows_.moveWindow(m.request.element, last ? to.origin : c - Point{step.width / 2, step.height / 2},
+                                clock_.now());
+            m.landed = last;
             return true;
-        }
-    } else if (resizeStep(m, to.size, current)) {
-        windows_.moveWindow(m.request.element, to.origin, clock_.now());
-        m.landed = true;
-        return true;
+        case SizeWrite::busy:
+            windows_.moveWindow(m.request.element, c - Point{current.width / 2, current.height / 2}, clock_.now());
+            return true;
+        case SizeWrite::refused: break;
     }
     // Refused: this tick goes on with the position alone.
     return false;

@@ -77,16 +77,19 @@ private:
     // may also end, not shown or with nothing to do).
     bool takeOver(Motion& motion);
     // One step of position and size together, `elapsed` since the
-    // take-over; false when the agent refused
-    // the size, and the step is the position's alone.
+    // take-over; false when the agent refused the size, and the step is the
+    // position's alone. When the agent was too busy for the size, the
+    // window's centre keeps to the path at the size it has, and the next
+    // tick tries the size again.
     bool sizeStep(Motion& motion, Size current, double elapsed);
     // One step of the position; the last one lands on the target.
     void positionStep(Motion& motion, Size current, double elapsed);
     void end(Motion& motion, Outcome outcome, const std::optional<Rect>& placed = std::nullopt);
     // Whether the window takes sizes; a refusal is told the first time.
     bool takesSizes(const Request& request);
-    // One size step of a resizing glide; false when the agent refused it.
-    bool resizeStep(Motion& motion, Size size, Size current);
+    // One size step of a resizing glide.
+    enum class SizeWrite { made, busy, refused };
+    SizeWrite resizeStep(Motion& motion, Size size, Size current);
 
     Clock& clock_;
     WindowServer& windowServer_;

@@ -135,6 +135,8 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
     return true;
 }
 
+void AppDelegate::applicationWillTerminate() { log_.flush(); }
+
 void AppDelegate::showSettings() {
     // Fresh status flags and login item before the window is shown; the
     // extension's state arrives later and redraws the card.

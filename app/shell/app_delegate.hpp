@@ -42,6 +42,8 @@ public:
     // Opening the running application again is the way back to the settings
     // while the status-bar icon is hidden.
     bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
+    // Lines the log still holds are written: the process exits next.
+    void applicationWillTerminate() override;
 
     // Pushes the settings into the drag controller, the status item and the menu.
     void apply();

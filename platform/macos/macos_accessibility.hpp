@@ -30,7 +30,8 @@ public:
     AXError setPosition(const AXElementRef& window, Point origin) override;
     AXError setSize(const AXElementRef& window, Size size) override;
     bool setPositionInBackground(const AXElementRef& window, Point origin) override;
-    void finishBackgroundWrites() override;
+    void readFrameInBackground(const AXElementRef& window,
+                               std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
 
 private:

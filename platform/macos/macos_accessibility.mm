@@ -268,13 +268,19 @@ void MacAccessibility::drainWrites() {
     }
 }
 
-void MacAccessibility::finishBackgroundWrites() {
-    {
-        const std::lock_guard lock(mutex_);
-        waiting_.clear();
-    }
-    // Nothing to run: the queue reaches it once the write under way, if any, is made.
-    dispatch_sync_f(writer_, nullptr, [](void*) {});
+void MacAccessibility::readFrameInBackground(const AXElementRef& window,
+                                             std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) {
+    // The queue is serial: a drain for the moves asked for before is queued
+    // or running already, and takes them all before this block runs.
+    const auto answer = std::make_shared<std::function<void(AXAnswer<Point>, AXAnswer<Size>)>>(std::move(done));
+    const AXElementRef element = window;
+    dispatch_async(writer_, ^{
+      const AXAnswer<Point> position = this->position(element);
+      const AXAnswer<Size> size = this->size(element);
+      dispatch_async(dispatch_get_main_queue(), ^{
+        (*answer)(position, size);
+      });
+    });
 }
 
 std::unique_ptr<AXObserver> MacAccessibility::createObserver(std::int32_t pid, AXObserverCallback callback,

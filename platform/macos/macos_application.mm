@@ -22,6 +22,10 @@
     return _target ? _target->applicationShouldHandleReopen(flag) : YES;
 }
 
+- (void)applicationWillTerminate:(NSNotification*)notification {
+    if (_target) _target->applicationWillTerminate();
+}
+
 @end
 
 // A menu item's action: the selector name, performed by the logic's target,

@@ -113,6 +113,13 @@ AXAnswer<std::vector<AXElementRef>> SimAccessibility::windows(const AXElementRef
 
 const SimWindow* SimAccessibility::readWindow(const AXElementRef& element, AXError& status) {
     ++reads;
+    const auto* w = frameOf(element, status);
+    if (status != AXError::apiDisabled && status != AXError::illegalArgument && status != AXError::cannotComplete)
+        clock_.busy(agent_.latency);
+    return w;
+}
+
+const SimWindow* SimAccessibility::frameOf(const AXElementRef& element, AXError& status) const {
     status = AXError::apiDisabled;
     if (!trusted) return nullptr;
     const auto* e = simElement(element);
@@ -120,7 +127,6 @@ const SimWindow* SimAccessibility::readWindow(const AXElementRef& element, AXErr
     if (!e) return nullptr;
     status = AXError::cannotComplete;
     if (!agent_.running() || agent_.pid() != e->pid) return nullptr;
-    clock_.busy(agent_.latency);
     status = AXError::attributeUnsupported;
     if (e->window == 0) return nullptr;
     const auto* w = agent_.window(e->window);
@@ -179,27 +185,55 @@ AXError SimAccessibility::setSize(const AXElementRef& window, Size size) {
 bool SimAccessibility::setPositionInBackground(const AXElementRef& window, Point origin) {
     if (pointValuesFail) return false;
     waiting_.put(window, origin);
+    wakeUpBackgroundQueue();
+    return true;
+}
+
+void SimAccessibility::readFrameInBackground(const AXElementRef& window,
+                                             std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) {
+    reads_.push_back(FrameRead{window, std::move(done)});
+    wakeUpBackgroundQueue();
+}
+
+void SimAccessibility::wakeUpBackgroundQueue() {
     // The queue's thread takes it up once the caller has gone on.
-    if (underWay_ || wakeUpPosted_) return true;
+    if (underWay_ || readUnderWay_ || wakeUpPosted_) return;
     wakeUpPosted_ = true;
     clock_.post([this] {
         wakeUpPosted_ = false;
         beginBackgroundWrite();
     });
-    return true;
 }
 
 void SimAccessibility::beginBackgroundWrite() {
-    if (underWay_ || waiting_.empty()) return;
+    if (underWay_ || readUnderWay_) return;
+    if (waiting_.empty()) {
+        if (reads_.empty()) return;
+        // Both reads are made on the queue's thread, one after the other;
+        // the answers reach the main queue when the second returns.
+        FrameRead read = std::move(reads_.front());
+        reads_.pop_front();
+        readUnderWay_ = true;
+        ++reads;
+        ++reads;
+        const double takes = reachesAgent(read.element) ? 2 * agent_.latency : 0;
+        clock_.after(takes, [this, read = std::move(read)] {
+            readUnderWay_ = false;
+            AXError positionStatus;
+            const auto* w = frameOf(read.element, positionStatus);
+            const auto position =
+                w ? faulty(w->positionFault, w->frame.origin) : AXAnswer<Point>{positionStatus, std::nullopt};
+            const auto size = w ? faulty(w->sizeFault, w->frame.size) : AXAnswer<Size>{positionStatus, std::nullopt};
+            clock_.post([done = read.done, position, size] { done(position, size); });
+            beginBackgroundWrite();
+        });
+        return;
+    }
     underWay_ = waiting_.take();
     ++writes;
     const double takes = reachesAgent(underWay_->element) ? agent_.latency : 0;
-    underWayEnds_ = clock_.now() + takes;
-    const std::uint64_t number = ++underWayNumber_;
     // The queue's own thread: the main thread goes on meanwhile.
-    clock_.after(takes, [this, number] {
-        if (underWay_ && number == underWayNumber_) endBackgroundWrite();
-    });
+    clock_.after(takes, [this] { endBackgroundWrite(); });
 }
 
 void SimAccessibility::endBackgroundWrite() {
@@ -207,15 +241,6 @@ void SimAccessibility::endBackgroundWrite() {
     underWay_.reset();
     move(done.element, done.origin);
     beginBackgroundWrite();
-}
-
-void SimAccessibility::finishBackgroundWrites() {
-    waiting_.clear();
-    if (!underWay_) return;
-    // The main thread waits for the call under way to return.
-    if (underWayEnds_ > clock_.now()) clock_.busy(underWayEnds_ - clock_.now());
-    ++underWayNumber_;
-    endBackgroundWrite();
 }
 
 AXError SimAccessibility::move(const AXElementRef& element, Point origin) {
@@ -236,7 +261,11 @@ AXError SimAccessibility::resize(const AXElementRef& element, Size size) {
     const auto* w = agent_.window(e->window);
     if (!agent_.running() || !w || !w->open) return AXError::invalidUIElement;
     if (!(size.width > 0) || !(size.height > 0)) return AXError::illegalArgument;
-    if (agent_.sizes != SimAgent::Sizes::free) return AXError::cannotComplete;
+    if (sizeWritesBusy > 0) {
+        --sizeWritesBusy;
+        return AXError::cannotComplete;
+    }
+    if (agent_.sizes != SimAgent::Sizes::free) return AXError::attributeUnsupported;
     ++sizeWrites;
     agent_.resize(e->window, size);  // top-left corner kept; notifies like any other resize
     return AXError::success;

@@ -6,6 +6,8 @@
 // clock moves on meanwhile and nothing else runs; a background write keeps
 // its own queue busy instead, and lands when the call returns.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,7 +36,8 @@ public:
     AXError setPosition(const AXElementRef& window, Point origin) override;
     AXError setSize(const AXElementRef& window, Size size) override;
     bool setPositionInBackground(const AXElementRef& window, Point origin) override;
-    void finishBackgroundWrites() override;
+    void readFrameInBackground(const AXElementRef& window,
+                               std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
 
     // The window element of a window number, as the agent hands it out.
@@ -50,6 +53,7 @@ public:
     int prompts = 0;               // permission prompts shown
     bool pointValuesFail = false;  // AXValueCreate fails: nothing is written
     bool sizeValuesFail = false;
+    int sizeWritesBusy = 0;  // the next size writes the agent is too busy for (cannot complete)
     bool observerCreationFails = false;
     int positionWrites = 0;  // successful position writes
     int sizeWrites = 0;      // successful size writes
@@ -66,21 +70,29 @@ private:
     bool reachesAgent(const AXElementRef& element) const;
     // A read of one of the agent's windows: the window, or why it cannot be read.
     const SimWindow* readWindow(const AXElementRef& element, AXError& status);
+    // The same window, or why it cannot be read, asking nothing of the clock.
+    const SimWindow* frameOf(const AXElementRef& element, AXError& status) const;
     // The writes themselves, once the call has been made.
     AXError move(const AXElementRef& element, Point origin);
     AXError resize(const AXElementRef& element, Size size);
-    // The background queue takes its next write, if it is free.
+    // The background queue takes its next write, or once none waits its
+    // next read, if it is free.
     void beginBackgroundWrite();
     void endBackgroundWrite();
+    void wakeUpBackgroundQueue();
+    struct FrameRead {
+        AXElementRef element;
+        std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done;
+    };
 
     SimClock& clock_;
     SimAgent& agent_;
     std::vector<SimObserver*> observers_;
     std::map<int, AXElementRef> windowElements_;
     AttributeWrites waiting_;
+    std::deque<FrameRead> reads_;
     std::optional<AttributeWrites::Write> underWay_;
-    double underWayEnds_ = 0;
-    std::uint64_t underWayNumber_ = 0;  // tells a write's scheduled end from a later one's
+    bool readUnderWay_ = false;
     bool wakeUpPosted_ = false;
 };
 

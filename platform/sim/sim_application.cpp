@@ -18,6 +18,7 @@ int SimApplication::run() {
         clock_.runDue();
     }
     // The process ends: nothing of it stays active.
+    if (delegate_) delegate_->applicationWillTerminate();
     running_ = false;
     active_ = false;
     return 0;

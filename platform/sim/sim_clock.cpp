@@ -58,9 +58,15 @@ double SimClock::now() const {
     return now_;
 }
 
+double SimClock::outsideNow() const {
+    std::lock_guard lock(mutex_);
+    return outside_;
+}
+
 void SimClock::setNow(double t) {
     std::lock_guard lock(mutex_);
     now_ = t;
+    outside_ = t;
 }
 
 void SimClock::schedule(double due, std::function<void()> run) {
@@ -99,6 +105,14 @@ void SimClock::post(std::function<void()> task) { schedule(now(), std::move(task
 void SimClock::advance(double seconds) { advanceTo(now() + seconds); }
 
 void SimClock::advanceTo(double end) {
+    runUntil(end);
+    std::lock_guard lock(mutex_);
+    outside_ = std::max(outside_, end);
+}
+
+void SimClock::runDue() { runUntil(now()); }
+
+void SimClock::runUntil(double end) {
     for (;;) {
         Entry entry;
         {

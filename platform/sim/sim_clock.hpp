@@ -20,6 +20,10 @@ public:
     explicit SimClock(double start = kDefaultStartTime) : now_(start) {}
 
     double now() const override;
+    // The time outside the main thread: where the last advance ended. While
+    // a task keeps the main thread past it, now() runs ahead of it, and what
+    // the user does at this time waits until the main thread is free.
+    double outsideNow() const;
     std::shared_ptr<Timer> scheduleRepeating(double interval, std::function<void(Timer&)> block) override;
     void after(double delay, std::function<void()> task) override;
     void post(std::function<void()> task) override;
@@ -31,8 +35,9 @@ public:
     // Runs everything due up to `time`, then leaves the clock there, or where
     // it is when that is later.
     void advanceTo(double time);
-    // Runs everything due at the current time.
-    void runDue() { advance(0); }
+    // Runs everything due at the current time; the time outside the main
+    // thread stays where it is.
+    void runDue();
     // Drops everything still waiting and stops every timer: the process that
     // scheduled them has ended.
     void cancelAll();
@@ -52,10 +57,12 @@ private:
     class SimTimer;
 
     void schedule(double due, std::function<void()> run);
+    void runUntil(double end);
     void armTimer(const std::shared_ptr<SimTimer>& timer, double due);
 
     mutable std::mutex mutex_;  // post() may come from another thread
     double now_;
+    double outside_ = now_;
     std::uint64_t sequence_ = 0;
     std::vector<Entry> queue_;                     // heap ordered by (due, sequence)
     std::vector<std::weak_ptr<SimTimer>> timers_;  // every timer made, to stop them all

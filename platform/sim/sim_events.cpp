@@ -98,7 +98,7 @@ std::int64_t SimEvents::windowNumberField(Point location) const {
     return windowNumbers ? windowServer_.windowNumberAt(location) : 0;
 }
 
-void SimEvents::inject(EventType type, Point location) { inject(type, location, clock_.now()); }
+void SimEvents::inject(EventType type, Point location) { inject(type, location, clock_.outsideNow()); }
 
 void SimEvents::inject(EventType type, Point location, double enteredAt) {
     SimEvent event(type, location, enteredAt);

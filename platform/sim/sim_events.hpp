@@ -77,8 +77,9 @@ public:
 
     // The user's mouse: a left-button event (down, dragged or up) enters the
     // stream where hardware events do, carrying the number of the window
-    // under the pointer, at the current time or at `enteredAt`, a moment the
-    // main thread was busy: the taps see it now.
+    // under the pointer, at the time outside the main thread
+    // (`SimClock::outsideNow`) or at `enteredAt`: when the main thread was
+    // busy then, the taps see it once it is free, now.
     void inject(EventType type, Point location);
     void inject(EventType type, Point location, double enteredAt);
     // The user moves the mouse with no button held (global display space).

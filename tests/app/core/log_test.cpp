@@ -132,3 +132,35 @@ TEST_F(LogTest, AFileThatCannotBeReadIsStillAppendedTo) {
     }
     EXPECT_EQ(slurp(file()), "2025-03-14T09:26:53Z one\n2025-03-14T09:26:54Z two\n");
 }
+
+TEST_F(LogTest, DeferredLinesKeepTheirTimeAndTheirOrderAndLandOnTheNextTurn) {
+    {
+        const Log::Deferral deferral(log);
+        log.write("drag started");
+        desktop.clock.busy(1);
+        log.write("drag ended");
+        EXPECT_FALSE(fs::exists(file()));
+    }
+    // A line written at once lands after the ones still waiting.
+    log.write("after");
+    desktop.clock.runDue();
+    EXPECT_EQ(slurp(file()),
+              "2025-03-14T09:26:53Z drag started\n2025-03-14T09:26:54Z drag ended\n2025-03-14T09:26:54Z after\n");
+    {
+        const Log::Deferral deferral(log);
+        log.write("edge press");
+    }
+    desktop.clock.runDue();
+    EXPECT_EQ(slurp(file()).substr(slurp(file()).rfind("Z ") + 2), "edge press\n");
+}
+
+TEST_F(LogTest, DeferredLinesAreWrittenWhenTheApplicationEndsBeforeTheirTurn) {
+    {
+        const Log::Deferral deferral(log);
+        log.write("tap re-enabled");
+    }
+    // The process ends: the main queue's turn never comes.
+    desktop.clock.cancelAll();
+    log.flush();
+    EXPECT_EQ(slurp(file()), "2025-03-14T09:26:53Z tap re-enabled\n");
+}

@@ -316,9 +316,13 @@ TEST_P(WindowNumbersTest, AOneSecondDragAt1000HzWaitsOnNobodyAndEndsWhereThePoin
     // One per refresh of the display, and the first place at once.
     EXPECT_GE(drag.accessibilityWrites, 59);
     EXPECT_LE(drag.accessibilityWrites, 60);
-    // The release waits: the last place written at once, where it went read back.
-    EXPECT_EQ(spent(up, to), (Calls{2, 1, 0, 0, 0}));
-    EXPECT_NEAR(desktop.events.tapLatencyLast(), 0.015, 1e-6);
+    // The release waits for nothing either: the writer makes the last place
+    // after the write under way, and reads back where the window went.
+    const auto beforeRelease = desktop.calls();
+    EXPECT_EQ(inTap(up, to), kNone);
+    EXPECT_EQ(desktop.events.tapLatencyLast(), 0);
+    desktop.clock.advance(0.020);
+    EXPECT_EQ(desktop.calls() - beforeRelease, (Calls{2, 1, 0, 0, 0}));
     EXPECT_EQ(desktop.agent.window(window)->frame, Rect(362.25, 263.5, 320, 180));
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{522.25, 353.5}));
     EXPECT_TRUE(desktop.events.received().empty());

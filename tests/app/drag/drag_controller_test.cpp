@@ -224,6 +224,31 @@ TEST_F(ControllerTest, WithinOneRefreshTheLatestPlaceWaitsForTheNextAndTheReleas
     EXPECT_EQ(lastCenter(), PlistValue(PlistArray{370.0, 210.0}));
 }
 
+TEST_F(ControllerTest, WithTheHiddenDefaultTheMainThreadWritesThePlacesAtTheDisplaysPace) {
+    desktop.preferences.standard().setObject(DragController::kDragWritesOnMainThread, PlistValue(true));
+    desktop.agent.latency = 0.005;
+    ASSERT_FALSE(passes(down, {150, 130}));
+    const int before = desktop.accessibility.positionWrites;
+    const double start = desktop.clock.now();
+    // Inside the callback nothing is written; the first place follows at once.
+    auto first = event(dragged, {200, 130});
+    EXPECT_EQ(controller.handle(dragged, first), nullptr);
+    EXPECT_EQ(desktop.clock.now(), start);
+    desktop.clock.runDue();
+    EXPECT_EQ(frame().origin, (Point{150, 100}));
+    // The write held the main thread, not a writer of its own.
+    EXPECT_NEAR(desktop.clock.now() - start, 0.005, 1e-6);
+    // Later places wait for the display's refresh, the latest alone.
+    for (double x : {210.0, 220.0}) {
+        auto later = event(dragged, {x, 130});
+        EXPECT_EQ(controller.handle(dragged, later), nullptr);
+    }
+    EXPECT_EQ(desktop.accessibility.positionWrites, before + 1);
+    desktop.clock.advanceTo(start + 1.0 / 60 + 0.001);
+    EXPECT_EQ(desktop.accessibility.positionWrites, before + 2);
+    EXPECT_EQ(frame().origin, (Point{170, 100}));
+}
+
 TEST_F(ControllerTest, APointValueThatCannotBeMadeSkipsTheWriteButNotTheStamp) {
     ASSERT_FALSE(passes(down, {150, 130}));
     desktop.accessibility.pointValuesFail = true;
@@ -401,6 +426,7 @@ TEST_F(ControllerTest, TapSwitchedOffWithThePermissionIsReenabledAtOnce) {
     EXPECT_TRUE(passes(EventType::tapDisabledByTimeout, {0, 0}));
     EXPECT_EQ(logMessages().size(), lines.size() + 1);
     desktop.events.inject(up, {180, 130});
+    desktop.clock.runDue();
     EXPECT_EQ(frame().origin, (Point{130, 100}));
     EXPECT_TRUE(isIdle(controller));
 }

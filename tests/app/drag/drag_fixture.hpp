@@ -27,8 +27,10 @@ protected:
         desktop.clock.runDue();
     }
 
-    // The log's messages, without their timestamps.
+    // The log's messages, without their timestamps, once the main queue has
+    // written what waits.
     std::vector<std::string> logMessages() {
+        desktop.clock.runDue();
         std::vector<std::string> messages;
         std::ifstream in(log.url());
         for (std::string line; std::getline(in, line);) messages.push_back(line.substr(21));
@@ -41,11 +43,13 @@ protected:
         return e;
     }
 
-    // Hands one event to the controller directly: true when it lets the
-    // event pass (it must never hand back any other event).
+    // Hands one event to the controller directly, and lets the main queue
+    // run what fell due meanwhile: true when it lets the event pass (it must
+    // never hand back any other event).
     bool passes(EventType type, Point at, std::int64_t userData = 0) {
         auto e = event(type, at, userData);
         Event* result = controller.handle(type, e);
+        desktop.clock.runDue();
         EXPECT_TRUE(result == nullptr || result == &e);
         return result == &e;
     }

@@ -173,3 +173,28 @@ TEST_F(SizedGlideTest, ASizedFrameOfTheWindowsOwnSizeIsAPlainGlide) {
 }
 
 }  // namespace
+
+TEST_F(SizedGlideTest, ASizeWriteTheAgentWasTooBusyForIsTriedAgainOnTheNextTick) {
+    // The first two on the way: those ticks keep the window's centre on the
+    // path at the size it has, and the next tries again.
+    const int window = animate();
+    desktop.accessibility.sizeWritesBusy = 2;
+    desktop.clock.advance(2);
+    EXPECT_EQ(frameOf(window), kSized);
+    EXPECT_TRUE(linesWith("could not be set").empty());
+    const auto sizes = sizeWritesTo(window);
+    const auto moves = writesTo(window);
+    ASSERT_GE(sizes.size(), 5u);
+    const Point centre = moves[2].position + Point{kFinal.width() / 2, kFinal.height() / 2};
+    const double elapsed = sizes[1].time - moves.front().time;
+    const Point onPath = Easing::center(kFinal.center() + kShownOffset, kSized.center(), kShownOffset, elapsed, true);
+    EXPECT_NEAR(centre.x, onPath.x, 1e-9);
+    EXPECT_NEAR(centre.y, onPath.y, 1e-9);
+
+    // The window still takes sizes: its next glide asks again.
+    const std::size_t before = sizes.size();
+    animateOpening(window, frameOf(window), {100, 100}, true, Rect(100, 100, 480, 270));
+    desktop.clock.advance(2);
+    EXPECT_EQ(frameOf(window), Rect(100, 100, 480, 270));
+    EXPECT_GT(sizeWritesTo(window).size(), before);
+}

@@ -66,7 +66,10 @@ public:
     bool setPositionInBackground(const AXElementRef& window, Point origin) override {
         return inner_.setPositionInBackground(window, origin);
     }
-    void finishBackgroundWrites() override { inner_.finishBackgroundWrites(); }
+    void readFrameInBackground(const AXElementRef& window,
+                               std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) override {
+        inner_.readFrameInBackground(window, std::move(done));
+    }
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback,
                                                AXError& status) override {
         return inner_.createObserver(pid, callback, status);

@@ -23,9 +23,11 @@ TEST(SimAccessibilitySizeTest, SizeWritesAsTheAgentTakesThem) {
     } cases[] = {
         {Sizes::free, true, AXError::success, {640, 360}},
         // Says it can be set, then refuses: as some applications do.
-        {Sizes::fixed, true, AXError::cannotComplete, {320, 180}},
-        {Sizes::declaredFixed, false, AXError::cannotComplete, {320, 180}},
+        {Sizes::fixed, true, AXError::attributeUnsupported, {320, 180}},
+        {Sizes::declaredFixed, false, AXError::attributeUnsupported, {320, 180}},
     };
+    // A real refusal, not the answer of an agent too busy to take the size
+    // (cannot complete), which a glide tries again.
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.sizes));
         test::TempHome home;
@@ -157,25 +159,26 @@ TEST_F(SimAccessibilityTest, BackgroundWritesAreMadeAfterTheCallerGoesOnAndTheLa
     EXPECT_NEAR(desktop.clock.now(), start + 0.010, 1e-6);
 }
 
-TEST_F(SimAccessibilityTest, FinishingDropsTheWaitingWritesAndWaitsForTheOneUnderWay) {
+TEST_F(SimAccessibilityTest, ABackgroundReadComesAfterTheMovesAskedBeforeAndAnswersOnTheMainQueue) {
     desktop.agent.latency = 0.005;
     desktop.accessibility.setPositionInBackground(element, at(110));
     desktop.clock.runDue();
     desktop.accessibility.setPositionInBackground(element, at(120));
-    desktop.clock.advance(0.002);
+    std::optional<Point> answered;
     const double asked = desktop.clock.now();
-    desktop.accessibility.finishBackgroundWrites();
-    EXPECT_NEAR(desktop.clock.now() - asked, 0.003, 1e-6);
-    EXPECT_EQ(x(), 110);
-    // What follows on the main thread lands after it.
-    desktop.accessibility.setPosition(element, at(140));
-    desktop.clock.advance(1);
-    EXPECT_EQ(x(), 140);
-    EXPECT_EQ(desktop.accessibility.positionWrites, 2);
-    // With nothing under way it returns at once.
-    const double idle = desktop.clock.now();
-    desktop.accessibility.finishBackgroundWrites();
-    EXPECT_EQ(desktop.clock.now(), idle);
+    desktop.accessibility.readFrameInBackground(element, [&](AXAnswer<Point> position, AXAnswer<Size> size) {
+        EXPECT_EQ(size.status, AXError::success);
+        answered = position.value;
+    });
+    // The main thread goes on at once.
+    EXPECT_EQ(desktop.clock.now(), asked);
+    desktop.clock.advance(0.019);
+    EXPECT_FALSE(answered);
+    // Both writes (5 ms each), then both reads (10 ms).
+    desktop.clock.advance(0.002);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->x, 120);
+    EXPECT_EQ(desktop.accessibility.reads, 2);
 }
 
 }  // namespace

@@ -160,7 +160,9 @@ public:
         reopens.push_back(hasVisibleWindows);
         return true;
     }
+    void applicationWillTerminate() override { ++terminations; }
     int launches = 0;
+    int terminations = 0;
     std::vector<bool> reopens;
 };
 
@@ -184,6 +186,7 @@ TEST_F(SimApplicationTest, RunTakesStepsUntilThereIsNoMoreInput) {
     });
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(delegate.launches, 1);
+    EXPECT_EQ(delegate.terminations, 1);
     EXPECT_EQ(steps, 3);
     EXPECT_EQ(timesSeen.size(), 3u);
     EXPECT_FALSE(app.isRunning());
@@ -201,7 +204,8 @@ TEST_F(SimApplicationTest, TerminationEndsTheLoopAfterTheStep) {
     app.run();
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(app.terminationRequests(), 1);
-    // The process is over.
+    // Told once, before the process is over.
+    EXPECT_EQ(delegate.terminations, 1);
     EXPECT_FALSE(app.isActive());
     EXPECT_FALSE(app.isRunning());
 }

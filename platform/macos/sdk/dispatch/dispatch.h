@@ -22,7 +22,6 @@ typedef NSObject<OS_dispatch_queue_attr>* dispatch_queue_attr_t;
 #define DISPATCH_QUEUE_SERIAL NULL
 
 typedef void (^dispatch_block_t)(void);
-typedef void (*dispatch_function_t)(void* _Nullable);
 typedef uint64_t dispatch_time_t;
 
 #define DISPATCH_TIME_NOW (0ull)
@@ -31,7 +30,6 @@ typedef uint64_t dispatch_time_t;
 extern "C" {
 dispatch_queue_main_t dispatch_get_main_queue(void);
 void dispatch_async(dispatch_queue_t queue, dispatch_block_t block);
-void dispatch_sync_f(dispatch_queue_t queue, void* _Nullable context, dispatch_function_t work);
 dispatch_queue_t dispatch_queue_create(const char* _Nullable label, dispatch_queue_attr_t _Nullable attr)
     __attribute__((ns_returns_retained));
 void dispatch_after(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t block);
