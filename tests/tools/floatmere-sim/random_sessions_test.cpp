@@ -437,6 +437,13 @@ private:
         return played.prints.back();
     }
 
+    // The writer makes a drop's last place and reads it back after the
+    // release: a write under way, the place and the frame read back (two
+    // reads), each a call to the agent. Looked at then, before any rescue
+    // that follows has moved it.
+    void waitForTheWriter() {
+        if (latency_ > 0) wait(4 * latency_ / 1000.0 + 0.001);
+    }
     void latency(int ms) {
         latency_ = ms;
         line("agent latency " + std::to_string(ms));
@@ -565,6 +572,7 @@ private:
         presses_[index].up = up;
         wait(drag ? 0.02 : 0.05);
         line("mouse up " + pointWords(up));
+        if (drag) waitForTheWriter();
         look(Look::dropped, "windows", index);
         if (drag) look(Look::dropped, "prefs", index);
         if (!drag) look(Look::clickedAfter, "agent", index);
@@ -801,6 +809,7 @@ private:
         line("mouse up " + pointWords(up));
         presses_[p.press].up = up;
         lastDrop_ = up;
+        waitForTheWriter();
         look(Look::dropped, "windows", p.press);
         p.prefsDropped = look(Look::dropped, "prefs", p.press);
         p.displays = displays_;
