@@ -32,7 +32,12 @@ var FloatmereComposedTree = (() => {
     for (const listener of rootListeners) listener(root);
   }
 
+  // Whether an element may carry a shadow root at all: asking the engine
+  // for one costs far more than this.
+  const mayHost = (name) => name.includes("-") || hostNames.has(name);
+
   function shadowRoot(element) {
+    if (!mayHost(element.localName)) return null;
     const root = shadowRootOf(element);
     if (root && !knownRoots.has(root)) {
       track(root);
@@ -53,8 +58,8 @@ var FloatmereComposedTree = (() => {
   function lookAt(element) {
     const name = element.localName;
     if (name === "video") return addVideo(element);
+    if (!mayHost(name)) return;
     const custom = name.includes("-");
-    if (!custom && !hostNames.has(name)) return;
     const root = shadowRootOf(element);
     if (root) {
       if (!knownRoots.has(root)) track(root);

@@ -14,11 +14,13 @@ var FloatmerePipButton = (() => {
   // An element this much of the video's size in both directions is the
   // player's surface (which plays and pauses on a click), not a control.
   const surfaceShare = 0.9;
-  // How many of the last probe's points each refresh asks again while
-  // nothing tells that the page changed under the button, in turn, so that
-  // what no change report names (an animation, a reflow) is still seen
-  // within a few frames.
-  const rechecksPerRefresh = 4;
+  // While nothing tells that the page changed under the button, this many
+  // of the last probe's points are asked again, in turn, at most this often
+  // (ms), so that what no change report names (a reflow, a script's
+  // animation) is still seen within a fraction of a second. A frame's first
+  // hit test costs the most: fewer frames with any count more than fewer
+  // points.
+  const rechecks = { points: 4, every: 50 };
   // Beyond this many elements added over a frame, probing afresh is cheaper
   // than looking at each.
   const arrivalsToLookAt = 100;
@@ -36,6 +38,7 @@ var FloatmerePipButton = (() => {
   let ownRoot = null;
   let overlay = null;
   let hovered = null;
+  // Where the pointer is, with the element the engine found under it there.
   let pointer = null;
   let refreshing = false;
   // The last probe's answer for the video under the pointer, kept while the
@@ -43,10 +46,13 @@ var FloatmerePipButton = (() => {
   // { video, rect, place, checks, next }, each check a point with the
   // element the probe found top-most there.
   let probed = null;
+  // The video found under the pointer last, with the element the engine
+  // found under it then.
+  let pointed = null;
   // Set when the page changed in a way that may move what lies under the
   // button; what the page added since, to see whether it is over the video.
   let pageChanged = false;
-  const arrivals = [];
+  const arrivals = new Set();
 
   function hostStyle(place) {
     // Clicks pass through the host; only the button itself takes them.
@@ -98,7 +104,7 @@ var FloatmerePipButton = (() => {
     button.addEventListener("click", (event) => {
       event.stopPropagation();
       if (!event.isTrusted) return;
-      pointer = { x: event.clientX, y: event.clientY };
+      pointer = { x: event.clientX, y: event.clientY, target: null };
       refresh();
       if (hovered && isOverButton(pointer)) FloatmerePageVideos.toggle(hovered).then(refresh);
     });
@@ -126,6 +132,20 @@ var FloatmerePipButton = (() => {
 
   function videoAt(x, y) {
     return FloatmereComposedTree.elementsFromPoint(x, y).find((element) => element instanceof HTMLVideoElement) ?? null;
+  }
+
+  // The video under the pointer. The last one found still is while the
+  // pointer moves over the same element inside it and nothing changed: the
+  // engine's own hit test for the move found what the extension's would.
+  function videoUnderPointer() {
+    const { x, y, target } = pointer;
+    const last = pointed?.video;
+    if (last && target && pointed.target === target && !pageChanged && last.isConnected) {
+      const box = last.getBoundingClientRect();
+      if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return last;
+    }
+    pointed = { target, video: videoAt(x, y) };
+    return pointed.video;
   }
 
   // The places the button may take over a video, in the order it tries
@@ -212,10 +232,14 @@ var FloatmerePipButton = (() => {
   // asked again in turn find what they found.
   function stillHolds(video, rect) {
     if (!probed || probed.video !== video || pageChanged || !sameBox(probed.rect, rect)) return false;
-    if (arrivals.some((element) => element.isConnected && overlaps(element.getBoundingClientRect(), rect))) return false;
+    for (const element of arrivals)
+      if (element.isConnected && overlaps(element.getBoundingClientRect(), rect)) return false;
     const { checks } = probed;
     if (checks.some(({ element }) => element && !element.isConnected)) return false;
-    for (let i = 0; i < Math.min(rechecksPerRefresh, checks.length); i++) {
+    const now = performance.now();
+    if (now - probed.checkedAt < rechecks.every) return true;
+    probed.checkedAt = now;
+    for (let i = 0; i < Math.min(rechecks.points, checks.length); i++) {
       const { x, y, element } = checks[probed.next];
       probed.next = (probed.next + 1) % checks.length;
       if (pageElementAt(x, y) !== element) return false;
@@ -224,9 +248,9 @@ var FloatmerePipButton = (() => {
   }
 
   function placeFor(video, rect) {
-    if (!stillHolds(video, rect)) probed = { video, rect, next: 0, ...freePlace(video, rect) };
+    if (!stillHolds(video, rect)) probed = { video, rect, next: 0, checkedAt: performance.now(), ...freePlace(video, rect) };
     pageChanged = false;
-    arrivals.length = 0;
+    arrivals.clear();
     return probed.place;
   }
 
@@ -241,17 +265,19 @@ var FloatmerePipButton = (() => {
         pageChanged = true;
         return;
       }
-      const nodes = [...record.addedNodes, ...record.removedNodes];
-      if (nodes.length && nodes.every(isOwn)) continue;
-      arrivals.push(record.target);
-      for (const node of record.addedNodes) if (node.nodeType === Node.ELEMENT_NODE) arrivals.push(node);
+      // The button coming and going.
+      const { addedNodes, removedNodes } = record;
+      if (addedNodes.length + removedNodes.length === 1 && (addedNodes[0] ?? removedNodes[0]) === overlay?.host)
+        continue;
+      arrivals.add(record.target);
+      for (const node of record.addedNodes) if (node.nodeType === Node.ELEMENT_NODE) arrivals.add(node);
     }
-    if (arrivals.length > arrivalsToLookAt) pageChanged = true;
+    if (arrivals.size > arrivalsToLookAt) pageChanged = true;
   }
 
   function refresh() {
     const parent = hostParent();
-    const video = isEnabled() && pointer && parent ? videoAt(pointer.x, pointer.y) : null;
+    const video = isEnabled() && pointer && parent ? videoUnderPointer() : null;
     const rect = video?.getBoundingClientRect();
     const eligible =
       video && FloatmerePageVideos.canGoPictureInPicture(video) && FloatmereVideoChoice.isBigEnough(rect.width, rect.height);
@@ -310,7 +336,7 @@ var FloatmerePipButton = (() => {
       "pointermove",
       (event) => {
         if (!event.isTrusted) return;
-        pointer = { x: event.clientX, y: event.clientY };
+        pointer = { x: event.clientX, y: event.clientY, target: event.composedPath()[0] };
         scheduleRefresh();
       },
       { capture: true, passive: true },
@@ -332,6 +358,13 @@ var FloatmerePipButton = (() => {
       },
       { capture: true, passive: true },
     );
+    // What a transition or an animation moved ends where it stays.
+    const listenForMoves = (target) => {
+      for (const type of ["transitionend", "animationend"])
+        target.addEventListener(type, changedAll, { capture: true, passive: true });
+    };
+    listenForMoves(document);
+    FloatmereComposedTree.onNewShadowRoot(listenForMoves);
     document.addEventListener("scroll", changedAll, { capture: true, passive: true });
     window.addEventListener("resize", changedAll, { passive: true });
     for (const type of ["enterpictureinpicture", "leavepictureinpicture", "fullscreenchange"])
