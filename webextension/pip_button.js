@@ -35,7 +35,6 @@ var FloatmerePipButton = (() => {
   ].join(", ");
 
   let isEnabled = () => false;
-  let ownRoot = null;
   let overlay = null;
   let hovered = null;
   // Where the pointer is, with the element the engine found under it there.
@@ -97,7 +96,6 @@ var FloatmerePipButton = (() => {
     icon.append(frameRect, innerRect);
     button.append(icon);
     root.append(button);
-    ownRoot = root;
 
     // The video under the button now, not the one it was placed for: a
     // single-page site may have replaced that since.
@@ -255,12 +253,11 @@ var FloatmerePipButton = (() => {
   }
 
   // What the page changed, as far as it may matter to the last probe. The
-  // button's own changes do not count.
+  // button's own place does not count; its label changes seldom enough.
   function pageMutated(records) {
     if (!probed || pageChanged) return;
-    const isOwn = (node) => node === overlay?.host || node.getRootNode() === ownRoot;
     for (const record of records) {
-      if (isOwn(record.target)) continue;
+      if (record.target === overlay?.host) continue;
       if (record.type === "attributes") {
         pageChanged = true;
         return;
