@@ -246,7 +246,8 @@ var FloatmerePipButton = (() => {
   }
 
   function placeFor(video, rect) {
-    if (!stillHolds(video, rect)) probed = { video, rect, next: 0, checkedAt: performance.now(), ...freePlace(video, rect) };
+    if (!stillHolds(video, rect))
+      probed = { video, rect, next: 0, checkedAt: performance.now(), ...freePlace(video, rect) };
     pageChanged = false;
     arrivals.clear();
     return probed.place;
