@@ -13,6 +13,7 @@ var FloatmereComposedTree = (() => {
   ]);
   const knownRoots = new WeakSet();
   const rootListeners = [];
+  const changeListeners = [];
   // The page's videos, kept as they come by watching the document and each
   // shadow root for what is added, so that nothing walks the whole page to
   // find them. Videos taken out of the page stay until they are pruned.
@@ -22,7 +23,8 @@ var FloatmereComposedTree = (() => {
   // defines them, which nothing the extension can watch tells.
   const undefinedHosts = new Set();
   const observer = new MutationObserver(added);
-  const observed = { childList: true, subtree: true };
+  // Attributes too, for those who need to know that the page changed.
+  const observed = { childList: true, attributes: true, subtree: true };
 
   function track(root) {
     knownRoots.add(root);
@@ -30,7 +32,12 @@ var FloatmereComposedTree = (() => {
     for (const listener of rootListeners) listener(root);
   }
 
+  // Whether an element may carry a shadow root at all: asking the engine
+  // for one costs far more than this.
+  const mayHost = (name) => name.includes("-") || hostNames.has(name);
+
   function shadowRoot(element) {
+    if (!mayHost(element.localName)) return null;
     const root = shadowRootOf(element);
     if (root && !knownRoots.has(root)) {
       track(root);
@@ -51,8 +58,8 @@ var FloatmereComposedTree = (() => {
   function lookAt(element) {
     const name = element.localName;
     if (name === "video") return addVideo(element);
+    if (!mayHost(name)) return;
     const custom = name.includes("-");
-    if (!custom && !hostNames.has(name)) return;
     const root = shadowRootOf(element);
     if (root) {
       if (!knownRoots.has(root)) track(root);
@@ -71,6 +78,7 @@ var FloatmereComposedTree = (() => {
 
   function added(records) {
     for (const record of records) for (const node of record.addedNodes) scan(node);
+    for (const listener of changeListeners) listener(records);
     for (const element of undefinedHosts) {
       if (element.isConnected && !element.matches(":defined")) continue;
       undefinedHosts.delete(element);
@@ -122,6 +130,12 @@ var FloatmereComposedTree = (() => {
     rootListeners.push(listener);
   }
 
+  // Calls listener with each batch of mutation records of the document and
+  // the shadow roots found, children and attributes, from now on.
+  function onChange(listener) {
+    changeListeners.push(listener);
+  }
+
   // Every element under a point, the top-most first, an element inside a
   // shadow root before its host.
   function elementsFromPoint(x, y) {
@@ -139,11 +153,17 @@ var FloatmereComposedTree = (() => {
     return found;
   }
 
-  // The top-most element under a point, looked for inside shadow roots.
-  function elementFromPoint(x, y) {
-    let element = document.elementFromPoint(x, y);
+  // The top-most element under a point, looked for inside shadow roots;
+  // one that is passed through counts as not there, which costs the page no
+  // style change as turning off its pointer events would.
+  function elementFromPoint(x, y, passedThrough = null) {
+    const topmost = (root) =>
+      passedThrough
+        ? (root.elementsFromPoint(x, y).find((element) => element !== passedThrough) ?? null)
+        : root.elementFromPoint(x, y);
+    let element = topmost(document);
     for (let root; element && (root = shadowRoot(element)); ) {
-      const inner = root.elementFromPoint(x, y);
+      const inner = topmost(root);
       if (!inner || inner.getRootNode() !== root) break;
       element = inner;
     }
@@ -186,6 +206,7 @@ var FloatmereComposedTree = (() => {
     start,
     allVideos,
     onNewShadowRoot,
+    onChange,
     elementsFromPoint,
     elementFromPoint,
     pictureInPictureElement,

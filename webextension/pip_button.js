@@ -14,6 +14,16 @@ var FloatmerePipButton = (() => {
   // An element this much of the video's size in both directions is the
   // player's surface (which plays and pauses on a click), not a control.
   const surfaceShare = 0.9;
+  // While nothing tells that the page changed under the button, this many
+  // of the last probe's points are asked again, in turn, at most this often
+  // (ms), so that what no change report names (a reflow, a script's
+  // animation) is still seen within a fraction of a second. A frame's first
+  // hit test costs the most: fewer frames with any count more than fewer
+  // points.
+  const rechecks = { points: 4, every: 50 };
+  // Beyond this many elements added over a frame, probing afresh is cheaper
+  // than looking at each.
+  const arrivalsToLookAt = 100;
   // What takes a click: links, form controls, and what the page marks as a
   // control for assistive technology or the keyboard.
   const controlSelector = [
@@ -27,8 +37,21 @@ var FloatmerePipButton = (() => {
   let isEnabled = () => false;
   let overlay = null;
   let hovered = null;
+  // Where the pointer is, with the element the engine found under it there.
   let pointer = null;
   let refreshing = false;
+  // The last probe's answer for the video under the pointer, kept while the
+  // pointer moves over it and the page under the button stays as it was:
+  // { video, rect, place, checks, next }, each check a point with the
+  // element the probe found top-most there.
+  let probed = null;
+  // The video found under the pointer last, with the element the engine
+  // found under it then.
+  let pointed = null;
+  // Set when the page changed in a way that may move what lies under the
+  // button; what the page added since, to see whether it is over the video.
+  let pageChanged = false;
+  const arrivals = new Set();
 
   function hostStyle(place) {
     // Clicks pass through the host; only the button itself takes them.
@@ -79,7 +102,7 @@ var FloatmerePipButton = (() => {
     button.addEventListener("click", (event) => {
       event.stopPropagation();
       if (!event.isTrusted) return;
-      pointer = { x: event.clientX, y: event.clientY };
+      pointer = { x: event.clientX, y: event.clientY, target: null };
       refresh();
       if (hovered && isOverButton(pointer)) FloatmerePageVideos.toggle(hovered).then(refresh);
     });
@@ -107,6 +130,20 @@ var FloatmerePipButton = (() => {
 
   function videoAt(x, y) {
     return FloatmereComposedTree.elementsFromPoint(x, y).find((element) => element instanceof HTMLVideoElement) ?? null;
+  }
+
+  // The video under the pointer. The last one found still is while the
+  // pointer moves over the same element inside it and nothing changed: the
+  // engine's own hit test for the move found what the extension's would.
+  function videoUnderPointer() {
+    const { x, y, target } = pointer;
+    const last = pointed?.video;
+    if (last && target && pointed.target === target && !pageChanged && last.isConnected) {
+      const box = last.getBoundingClientRect();
+      if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return last;
+    }
+    pointed = { target, video: videoAt(x, y) };
+    return pointed.video;
   }
 
   // The places the button may take over a video, in the order it tries
@@ -137,9 +174,17 @@ var FloatmerePipButton = (() => {
     return false;
   }
 
+  // The top-most element of the page at a point, through the button where
+  // it shows now.
+  function pageElementAt(x, y) {
+    return FloatmereComposedTree.elementFromPoint(x, y, overlay?.host.isConnected ? overlay.host : null);
+  }
+
   // The first place where no element of the page that takes clicks lies
-  // under the button, or null when there is none. The probes look through
-  // the button where it shows now.
+  // under the button, or null when there is none, with what shows that: the
+  // top-most element at each point of that place and at the point of each
+  // place before it that met a control. The probes look through the button
+  // where it shows now.
   function freePlace(video, rect) {
     const videoAncestors = new Set();
     for (let node = video; node; node = FloatmereComposedTree.parentOf(node)) videoAncestors.add(node);
@@ -157,27 +202,84 @@ var FloatmerePipButton = (() => {
           x: 1 + ((buttonSize.width - 2) * i) / steps(buttonSize.width),
           y: 1 + ((buttonSize.height - 2) * j) / steps(buttonSize.height),
         });
-    // Hit tests pass through the button while it is asked, which is
-    // cheaper than asking for every element under each point.
-    overlay?.button.style.setProperty("pointer-events", "none");
-    try {
-      return (
-        places(rect).find((place) =>
-          probes.every(({ x, y }) => !isControl(FloatmereComposedTree.elementFromPoint(place.left + x, place.top + y))),
-        ) ?? null
-      );
-    } finally {
-      overlay?.button.style.removeProperty("pointer-events");
+    const checks = [];
+    const isFree = (place) =>
+      probes.every((probe) => {
+        const x = place.left + probe.x;
+        const y = place.top + probe.y;
+        const element = pageElementAt(x, y);
+        checks.push({ x, y, element });
+        return !isControl(element);
+      });
+    // Of a place that met a control, only the point that met it.
+    const isFreeKeepingWhy = (place) => {
+      const start = checks.length;
+      if (isFree(place)) return true;
+      checks.splice(start, checks.length - start - 1);
+      return false;
+    };
+    const place = places(rect).find(isFreeKeepingWhy) ?? null;
+    return { place, checks };
+  }
+
+  const sameBox = (a, b) => a.left === b.left && a.top === b.top && a.width === b.width && a.height === b.height;
+  const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+  // Whether the last probe still answers for the video: nothing reported
+  // changed under it, what was found is still in the page, and the points
+  // asked again in turn find what they found.
+  function stillHolds(video, rect) {
+    if (!probed || probed.video !== video || pageChanged || !sameBox(probed.rect, rect)) return false;
+    for (const element of arrivals)
+      if (element.isConnected && overlaps(element.getBoundingClientRect(), rect)) return false;
+    const { checks } = probed;
+    if (checks.some(({ element }) => element && !element.isConnected)) return false;
+    const now = performance.now();
+    if (now - probed.checkedAt < rechecks.every) return true;
+    probed.checkedAt = now;
+    for (let i = 0; i < Math.min(rechecks.points, checks.length); i++) {
+      const { x, y, element } = checks[probed.next];
+      probed.next = (probed.next + 1) % checks.length;
+      if (pageElementAt(x, y) !== element) return false;
     }
+    return true;
+  }
+
+  function placeFor(video, rect) {
+    if (!stillHolds(video, rect))
+      probed = { video, rect, next: 0, checkedAt: performance.now(), ...freePlace(video, rect) };
+    pageChanged = false;
+    arrivals.clear();
+    return probed.place;
+  }
+
+  // What the page changed, as far as it may matter to the last probe. The
+  // button's own place does not count; its label changes seldom enough.
+  function pageMutated(records) {
+    if (!probed || pageChanged) return;
+    for (const record of records) {
+      if (record.target === overlay?.host) continue;
+      if (record.type === "attributes") {
+        pageChanged = true;
+        return;
+      }
+      // The button coming and going.
+      const { addedNodes, removedNodes } = record;
+      if (addedNodes.length + removedNodes.length === 1 && (addedNodes[0] ?? removedNodes[0]) === overlay?.host)
+        continue;
+      arrivals.add(record.target);
+      for (const node of record.addedNodes) if (node.nodeType === Node.ELEMENT_NODE) arrivals.add(node);
+    }
+    if (arrivals.size > arrivalsToLookAt) pageChanged = true;
   }
 
   function refresh() {
     const parent = hostParent();
-    const video = isEnabled() && pointer && parent ? videoAt(pointer.x, pointer.y) : null;
+    const video = isEnabled() && pointer && parent ? videoUnderPointer() : null;
     const rect = video?.getBoundingClientRect();
     const eligible =
       video && FloatmerePageVideos.canGoPictureInPicture(video) && FloatmereVideoChoice.isBigEnough(rect.width, rect.height);
-    const place = eligible ? freePlace(video, rect) : null;
+    const place = eligible ? placeFor(video, rect) : null;
     hovered = place ? video : null;
     if (!place) {
       overlay?.host.remove();
@@ -188,8 +290,10 @@ var FloatmerePipButton = (() => {
     if (overlay.host.getAttribute("style") !== style) overlay.host.setAttribute("style", style);
     const label =
       FloatmereComposedTree.pictureInPictureElement() === video ? "Exit Picture in Picture" : "Picture in Picture";
-    overlay.button.setAttribute("aria-label", label);
-    overlay.button.title = label;
+    if (overlay.button.title !== label) {
+      overlay.button.setAttribute("aria-label", label);
+      overlay.button.title = label;
+    }
     // The page may have replaced the document's content since.
     if (overlay.host.parentNode !== parent) parent.append(overlay.host);
   }
@@ -221,11 +325,16 @@ var FloatmerePipButton = (() => {
   // nothing of the extension.
   function start(enabled) {
     isEnabled = enabled;
+    FloatmereComposedTree.onChange(pageMutated);
+    const changedAll = () => {
+      pageChanged = true;
+      scheduleRefresh();
+    };
     document.addEventListener(
       "pointermove",
       (event) => {
         if (!event.isTrusted) return;
-        pointer = { x: event.clientX, y: event.clientY };
+        pointer = { x: event.clientX, y: event.clientY, target: event.composedPath()[0] };
         scheduleRefresh();
       },
       { capture: true, passive: true },
@@ -239,10 +348,25 @@ var FloatmerePipButton = (() => {
       },
       { capture: true, passive: true },
     );
-    document.addEventListener("scroll", scheduleRefresh, { capture: true, passive: true });
-    window.addEventListener("resize", scheduleRefresh, { passive: true });
+    // A new element under the pointer may show what hovering it shows.
+    document.addEventListener(
+      "pointerover",
+      (event) => {
+        if (event.isTrusted) pageChanged = true;
+      },
+      { capture: true, passive: true },
+    );
+    // What a transition or an animation moved ends where it stays.
+    const listenForMoves = (target) => {
+      for (const type of ["transitionend", "animationend"])
+        target.addEventListener(type, changedAll, { capture: true, passive: true });
+    };
+    listenForMoves(document);
+    FloatmereComposedTree.onNewShadowRoot(listenForMoves);
+    document.addEventListener("scroll", changedAll, { capture: true, passive: true });
+    window.addEventListener("resize", changedAll, { passive: true });
     for (const type of ["enterpictureinpicture", "leavepictureinpicture", "fullscreenchange"])
-      document.addEventListener(type, scheduleRefresh, { capture: true });
+      document.addEventListener(type, changedAll, { capture: true });
     return refresh;
   }
 

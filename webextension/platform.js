@@ -43,12 +43,20 @@ var FloatmerePlatform = (() => {
   // An element's shadow root, open or closed. Content scripts may see
   // closed roots through Chromium's dom API or Firefox's
   // openOrClosedShadowRoot; where the engine offers neither, only open ones.
+  // Which way is chosen at the first element: a page adds elements by the
+  // thousand, and each look at one costs.
   const domApi = api.dom ?? globalThis.chrome?.dom;
+  let lookUpShadowRoot = null;
+  function chooseLookUp(element) {
+    if (typeof domApi?.openOrClosedShadowRoot === "function")
+      return (host) => domApi.openOrClosedShadowRoot(host) ?? null;
+    if ("openOrClosedShadowRoot" in element) return (host) => host.openOrClosedShadowRoot ?? null;
+    return (host) => host.shadowRoot;
+  }
   function shadowRootOf(element) {
     if (!(element instanceof HTMLElement)) return null;
-    if (typeof domApi?.openOrClosedShadowRoot === "function") return domApi.openOrClosedShadowRoot(element) ?? null;
-    if ("openOrClosedShadowRoot" in element) return element.openOrClosedShadowRoot ?? null;
-    return element.shadowRoot;
+    lookUpShadowRoot ??= chooseLookUp(element);
+    return lookUpShadowRoot(element);
   }
 
   // Option-P on a Mac, Alt-P elsewhere: the same key, named as the keyboard

@@ -212,6 +212,42 @@ describe(`in ${engine}, with the host installed`, () => {
     assert.deepEqual(await player.evaluate(() => clickLog), []);
   });
 
+  test("the button moves off a control the player shows while the pointer stays over it", async (t) => {
+    const player = await openVideoPage(browser, server.url("site_controls.html"));
+    t.after(() => player.close());
+    const video = await elementBox(player, "main");
+    // Ways a player shows its controls bar: an attribute, or a new element.
+    const shows = {
+      "an attribute": () => {
+        document.getElementById("top-left").hidden = false;
+        return "top-left";
+      },
+      "an added element": () => {
+        const control = Object.assign(document.createElement("button"), { className: "control", id: "added" });
+        control.style.cssText = "left: 8px; top: 8px";
+        document.querySelector(".player").append(control);
+        return "added";
+      },
+    };
+    for (const [way, show] of Object.entries(shows)) {
+      await player.evaluate(() => {
+        setControls([]);
+        document.getElementById("added")?.remove();
+      });
+      await hover(player, "main");
+      const before = await pipButton(player);
+      const id = await player.evaluate(show);
+      const control = await elementBox(player, id);
+      assert.ok(before && overlap(before, control), `the control shown by ${way} is not where the button was`);
+      // The pointer moves on over the same surface.
+      await player.mouse.move(video.left + video.width / 2 + 5, video.top + video.height / 2 + 5);
+      await nextFrames(player);
+      const button = await pipButton(player);
+      assert.ok(button && inside(button, video), `no button after ${way}`);
+      assert.ok(!overlap(button, control), `the button stays over the control shown by ${way}`);
+    }
+  });
+
   for (const origin of ["same-origin", "cross-origin"]) {
     test(`the shortcut reaches the player of a ${origin} frame when the page has none`, async (t) => {
       const playerUrl = (origin === "same-origin" ? server.url : server.crossOriginUrl)("framed_player.html");
