@@ -14,7 +14,7 @@ constexpr double kReattachInterval = 1.0;
 }  // namespace
 
 OpenWatcher::OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHolder& holder, Glides& glides,
-                         Placement& placement, Log& log)
+                         PermissionGate& permission, Placement& placement, Log& log)
     : clock_(platform.clock),
       workspace_(platform.workspace),
       events_(platform.events),
@@ -22,6 +22,7 @@ OpenWatcher::OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHol
       windows_(windows),
       holder_(holder),
       glides_(glides),
+      permission_(permission),
       placement_(placement),
       log_(log),
       notices_(windows.onNotice([this](WindowNotification notice, const AXElementRef& window, bool echo) {
@@ -51,10 +52,7 @@ void OpenWatcher::start() {
         self->attach(true);
     });
     timer_ = clock_.scheduleRepeating(kReattachInterval, [weak](Timer&) {
-        const auto self = weak.lock();
-        if (!self) return;
-        self->attach(true);
-        if (!self->waiting_.empty()) self->takeUpWaiting();
+        if (const auto self = weak.lock()) self->attach(true);
     });
 }
 
@@ -119,9 +117,14 @@ void OpenWatcher::takeUpWaiting() {
     while (!waiting_.empty() && !holder_.placingOrHeld()) {
         const Waiting next = waiting_.front();
         const auto frame = windows_.axFrame(next.window);
-        // Without the permission nothing can be told yet: the re-attach
-        // timer tries again.
-        if (frame.status == AXError::apiDisabled) return;
+        // Without the permission nothing can be told yet: they wait for it.
+        if (frame.status == AXError::apiDisabled) {
+            permitted_ = permission_.whenGranted([this] {
+                takeUpWaiting();
+                return true;
+            });
+            return;
+        }
         waiting_.pop_front();
         if (frame && KnownWindows::sameBounds(*frame, next.frame)) accept(next.window, *frame);
     }

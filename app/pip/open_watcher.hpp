@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/log.hpp"
+#include "app/core/permission_gate.hpp"
 #include "app/core/platform.hpp"
 #include "app/pip/agent_windows.hpp"
 #include "app/pip/glides.hpp"
@@ -27,7 +28,7 @@ namespace floatmere {
 class OpenWatcher : public std::enable_shared_from_this<OpenWatcher> {
 public:
     OpenWatcher(const Platform& platform, AgentWindows& windows, PiPHolder& holder, Glides& glides,
-                Placement& placement, Log& log);
+                PermissionGate& permission, Placement& placement, Log& log);
     // Stops the timer.
     ~OpenWatcher();
     OpenWatcher(const OpenWatcher&) = delete;
@@ -62,6 +63,7 @@ private:
     AgentWindows& windows_;
     PiPHolder& holder_;
     Glides& glides_;
+    PermissionGate& permission_;
     Placement& placement_;
     Log& log_;
 
@@ -82,6 +84,7 @@ private:
     Subscription notices_;
     Subscription launches_;
     Subscription freed_;
+    Subscription permitted_;  // the windows that wait, while the permission is missing
 };
 
 }  // namespace floatmere

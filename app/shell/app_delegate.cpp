@@ -62,7 +62,7 @@ AppDelegate::AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Sett
       glide_(platform_.clock, platform_.windowServer, windows_, holder_),
       glides_(windows_, glide_, permission_, placement_, log_),
       controller_(platform_, windows_, holder_, permission_, placement_, log_),
-      watcher_(std::make_shared<OpenWatcher>(platform_, windows_, holder_, glides_, placement_, log_)),
+      watcher_(std::make_shared<OpenWatcher>(platform_, windows_, holder_, glides_, permission_, placement_, log_)),
       relocator_(std::make_shared<PiPRelocator>(platform_, windows_, holder_, glides_, permission_, placement_, log_)),
       settings_(std::move(settings)),
       menu_(platform_.application, permission_, *settings_,

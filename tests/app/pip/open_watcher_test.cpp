@@ -114,7 +114,7 @@ TEST_F(OpenWatcherTest, WindowsTooNarrowOrTooWideAreIgnored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line ? c.line : "silent");
         std::filesystem::remove(log.url());
-        auto fresh = std::make_shared<OpenWatcher>(platform, windows, holder, glides, placement, log);
+        auto fresh = std::make_shared<OpenWatcher>(platform, windows, holder, glides, permission, placement, log);
         desktop.screens.set(c.screens);
         const int window = open(Rect({100, 100}, c.size));
         fresh->windowCreated(element(window));

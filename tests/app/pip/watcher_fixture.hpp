@@ -148,7 +148,7 @@ protected:
     PiPGlide glide{desktop.clock, windowServer, windows, holder};
     Glides glides{windows, glide, permission, placement, log};
     std::shared_ptr<OpenWatcher> watcher =
-        std::make_shared<OpenWatcher>(platform, windows, holder, glides, placement, log);
+        std::make_shared<OpenWatcher>(platform, windows, holder, glides, permission, placement, log);
 
     // Glides a newly opened window, at `final`, from where it is shown to
     // `target`, or to the `sized` frame.
