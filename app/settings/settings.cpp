@@ -3,16 +3,16 @@
 
 namespace floatmere {
 
-std::shared_ptr<Settings> Settings::make(const Platform& platform) {
-    return std::make_shared<Settings>(Passkey{}, platform);
+std::shared_ptr<Settings> Settings::make(const Platform& platform, Log& log) {
+    return std::make_shared<Settings>(Passkey{}, platform, log);
 }
 
-Settings::Settings(Passkey, const Platform& platform)
+Settings::Settings(Passkey, const Platform& platform, Log& log)
     : defaults_(platform.preferences.standard()),
       loginItem_(platform.loginItem),
       safariExtensions_(platform.safariExtensions),
       clock_(platform.clock),
-      log_(platform.clock, platform.environment),
+      log_(log),
       accessibilityOK_(platform.accessibility.isProcessTrusted()) {
     for (const auto& row : Options::all())
         if (row.stored) options_[static_cast<std::size_t>(row.option)] = Options::stored(defaults_, row.option);

@@ -28,10 +28,11 @@ class Settings : public std::enable_shared_from_this<Settings> {
 public:
     // A model on these services; its creation reads every initial value.
     // Always shared: a pending extension-state query keeps it alive. The
-    // entry point makes the process's one model and hands it down.
-    static std::shared_ptr<Settings> make(const Platform& platform);
+    // entry point makes the process's one model and hands it down, with the
+    // process's log.
+    static std::shared_ptr<Settings> make(const Platform& platform, Log& log);
 
-    Settings(Passkey, const Platform& platform);
+    Settings(Passkey, const Platform& platform, Log& log);
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
@@ -77,7 +78,7 @@ private:
     LoginItem& loginItem_;
     SafariExtensions& safariExtensions_;
     Clock& clock_;
-    Log log_;
+    Log& log_;
 
     LoginItemStatus loginItemStatus_ = LoginItemStatus::notRegistered;
     bool accessibilityOK_;

@@ -47,16 +47,16 @@ std::string forgottenText(Placement::Scope scope, const Placement::Forgotten& f)
 }  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::make(const Platform& platform, std::shared_ptr<Settings> settings,
-                                               PiPHolder& holder, PermissionGate& permission) {
-    return std::make_shared<AppDelegate>(Passkey{}, platform, std::move(settings), holder, permission);
+                                               PiPHolder& holder, PermissionGate& permission, Log& log) {
+    return std::make_shared<AppDelegate>(Passkey{}, platform, std::move(settings), holder, permission, log);
 }
 
 AppDelegate::AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings, PiPHolder& holder,
-                         PermissionGate& permission)
+                         PermissionGate& permission, Log& log)
     : platform_(platform),
       holder_(holder),
       permission_(permission),
-      log_(platform_.clock, platform_.environment),
+      log_(log),
       windows_(platform_, holder_, permission_, log_),
       placement_(platform_.preferences.standard(), platform_.screens),
       glide_(platform_.clock, platform_.windowServer, windows_, holder_),

@@ -28,13 +28,13 @@ class AppDelegate final : public ApplicationDelegate, public std::enable_shared_
 
 public:
     // Always shared: timers and observers hold the delegate weakly. The
-    // settings model, the holder and the permission are the process's, made
-    // by the entry point.
+    // settings model, the holder, the permission and the log are the
+    // process's, made by the entry point.
     static std::shared_ptr<AppDelegate> make(const Platform& platform, std::shared_ptr<Settings> settings,
-                                             PiPHolder& holder, PermissionGate& permission);
+                                             PiPHolder& holder, PermissionGate& permission, Log& log);
 
     AppDelegate(Passkey, const Platform& platform, std::shared_ptr<Settings> settings, PiPHolder& holder,
-                PermissionGate& permission);
+                PermissionGate& permission, Log& log);
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -66,7 +66,7 @@ private:
     const Platform platform_;
     PiPHolder& holder_;
     PermissionGate& permission_;
-    Log log_;
+    Log& log_;
     AgentWindows windows_;
     Placement placement_;
     PiPGlide glide_;

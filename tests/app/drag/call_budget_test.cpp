@@ -35,7 +35,7 @@ protected:
         launch();
     }
     void launch() {
-        delegate = AppDelegate::make(platform, Settings::make(platform), holder, permission);
+        delegate = AppDelegate::make(platform, Settings::make(platform, log), holder, permission, log);
         desktop.application.setDelegate(delegate.get());
         delegate->applicationDidFinishLaunching();
         desktop.clock.runDue();
@@ -89,6 +89,7 @@ protected:
     Platform platform = desktop.platform();
     PiPHolder holder;
     PermissionGate permission{platform.clock, platform.accessibility};
+    Log log{platform.clock, platform.environment};
     std::shared_ptr<AppDelegate> delegate;
 };
 

@@ -30,7 +30,7 @@ class SettingsTest : public DesktopTest {
 protected:
     // A model that counts its notices and callbacks.
     std::shared_ptr<Settings> make() {
-        auto s = Settings::make(platform);
+        auto s = Settings::make(platform, log);
         s->onChange = [this, raw = s.get()] {
             ++changes;
             seenInOnChange.push_back(raw->value(Option::freeDragging));
@@ -73,7 +73,7 @@ TEST_F(SettingsTest, StoredValuesOfEveryKindReadAsTheRulesSay) {
     };
     for (const auto& c : cases) {
         for (const auto& o : kStoredOptions) prefs().setObject(o.key, c.value);
-        const auto s = Settings::make(platform);
+        const auto s = Settings::make(platform, log);
         for (const auto& o : kStoredOptions) EXPECT_EQ(s->value(o.option), c.reads) << o.key;
     }
 }
@@ -90,7 +90,7 @@ TEST_F(SettingsTest, OpenAtLoginIsTrueOnlyForAnEnabledLoginItem) {
     };
     for (const auto& c : cases) {
         desktop.loginItem.setStatus(c.status);
-        EXPECT_EQ(Settings::make(platform)->value(Option::openAtLogin), c.reads) << static_cast<int>(c.status);
+        EXPECT_EQ(Settings::make(platform, log)->value(Option::openAtLogin), c.reads) << static_cast<int>(c.status);
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(SettingsTest, TheLastAnswerToArriveWins) {
 }
 
 TEST_F(SettingsTest, APendingQueryKeepsTheModelUntilItsAnswerIsApplied) {
-    auto s = Settings::make(platform);
+    auto s = Settings::make(platform, log);
     const std::weak_ptr<Settings> weak = s;
     desktop.safariExtensions.answer = sim::SimSafariExtensions::Answer::on;
     s->refreshExtensionState();
@@ -253,10 +253,10 @@ TEST_F(SettingsTest, ACancelledObserverHearsNothing) {
 }
 
 TEST_F(SettingsTest, AModelMadeLaterReadsWhatAnEarlierOneStored) {
-    const auto first = Settings::make(platform);
+    const auto first = Settings::make(platform, log);
     first->set(Option::softOpening, false);
 
-    const auto second = Settings::make(platform);
+    const auto second = Settings::make(platform, log);
     EXPECT_NE(second, first);
     EXPECT_FALSE(second->value(Option::softOpening));
 }

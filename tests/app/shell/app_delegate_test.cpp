@@ -19,8 +19,8 @@ constexpr const char* kWindowTitle = "Safari Floatmere Settings";
 class AppDelegateTest : public DesktopTest {
 protected:
     void create() {
-        settings = Settings::make(platform);
-        delegate = AppDelegate::make(platform, settings, holder, permission);
+        settings = Settings::make(platform, log);
+        delegate = AppDelegate::make(platform, settings, holder, permission, log);
         app.setDelegate(delegate.get());
     }
     void launch() {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/core/log.hpp"
 #include "app/core/permission_gate.hpp"
 #include "app/pip/pip_holder.hpp"
 #include "platform/sim/sim_desktop.hpp"
@@ -32,6 +33,7 @@ protected:
     Platform platform = desktop.platform();
     PiPHolder holder;
     PermissionGate permission{platform.clock, platform.accessibility};
+    Log log{platform.clock, platform.environment};
 
     sim::SimPreferencesDomain& prefs() { return desktop.preferences.standardDomain(); }
     std::optional<PlistValue> stored(const std::string& key) { return prefs().object(key); }

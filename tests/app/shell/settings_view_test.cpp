@@ -113,8 +113,8 @@ protected:
         return *n;
     }
 
-    std::shared_ptr<Settings> settings = Settings::make(platform);
     Log log{platform.clock, platform.environment};
+    std::shared_ptr<Settings> settings = Settings::make(platform, log);
     std::shared_ptr<SettingsView> view = std::make_shared<SettingsView>(
         settings, std::optional<std::string>("AppIcon"),
         SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log,

@@ -25,8 +25,8 @@ protected:
     const LaidOutNode& section(std::size_t i) { return window().layout().children.at(i); }
 
     sim::SimApplication& app = desktop.application;
-    std::shared_ptr<Settings> settings = Settings::make(platform);
     Log log{platform.clock, platform.environment};
+    std::shared_ptr<Settings> settings = Settings::make(platform, log);
     std::shared_ptr<SettingsView> view = std::make_shared<SettingsView>(
         settings, app.applicationIconName(),
         SettingsView::Services{platform.workspace, platform.safariExtensions, platform.application, log, [] {}, [] {}});
