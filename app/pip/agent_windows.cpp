@@ -267,9 +267,9 @@ void AgentWindows::noticed(WindowNotification notification, const AXElementRef& 
 }
 
 bool AgentWindows::seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification) {
-    const auto notice = known_.seen(element, pid, notification, clock_.now());
-    if (notice.readWhenQuiet) checkWhenQuiet();
-    return notice.echo;
+    const bool echo = known_.seen(element, pid, notification, clock_.now());
+    checkWhenQuiet();
+    return echo;
 }
 
 // ---------------------------------------------------------------------------

@@ -62,25 +62,24 @@ void KnownWindows::note(const std::vector<WindowInfo>& listed, bool registryAske
     }
 }
 
-KnownWindows::Notice KnownWindows::seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification,
-                                        double now) {
+bool KnownWindows::seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification, double now) {
     // The watcher attached to this process after telling every window it
     // had: what was complete stays complete.
     if (pid != agentPID_) agentIs(pid);
     if (auto* known = find(element)) {
         if (notification != WindowNotification::created && now - lastWrite(element) < kOwnMoveEcho) {
             known->readAgain = known->frame.has_value();
-            return {true, true};
+            return true;
         }
         known->frame.reset();
-        return {false, true};
+        return false;
     }
     agentWindows_.insert(agentWindows_.begin(), AgentWindow{element, pid, std::nullopt, 0, false});
     if (agentWindows_.size() > kMostWindows) {
         agentWindows_.pop_back();
         complete_ = false;
     }
-    return {false, true};
+    return false;
 }
 
 void KnownWindows::wrote(const AXElementRef& window, double now) {

@@ -46,19 +46,13 @@ public:
     // agent's or not (`registryAsked`) does a window's owner settle what it is.
     void note(const std::vector<WindowInfo>& listed, bool registryAsked);
 
-    // What a notification of the agent was.
-    struct Notice {
-        // The echo of Floatmere's own write of that window.
-        bool echo = false;
-        // A frame is to be read once the agent is quiet.
-        bool readWhenQuiet = false;
-    };
-    // The agent's notification names a window of process `pid` at `now`. A
-    // creation is never an echo; a move or resize is one only right after
-    // Floatmere wrote that same window, and even then the frame is read
-    // again once the agent is quiet: the agent may have moved it on its own
-    // meanwhile, and only a read tells whether it matches what was written.
-    Notice seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification, double now);
+    // The agent's notification names a window of process `pid` at `now`:
+    // whether it is the echo of Floatmere's own write. A creation is never
+    // one; a move or resize is one only right after Floatmere wrote that
+    // same window. Either way a frame is left to read once the agent is
+    // quiet: the agent may have moved the window on its own meanwhile, and
+    // only a read tells whether it matches what was written.
+    bool seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification, double now);
     // Floatmere wrote the window's frame at `now`.
     void wrote(const AXElementRef& window, double now);
     // When Floatmere last wrote the window's frame.
