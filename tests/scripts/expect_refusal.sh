@@ -1,8 +1,14 @@
-# Sourced by the packaging and signing scripts' refusal tests. The caller sets
-# `command` (what to run, as an array), `hidden` (the caller's variables the
-# run must not see), `work` (a folder whose build/ and dist/ must stay absent),
-# `status` (0) and `environment` (variables for the next expectation only). A
-# caller whose refusals must leave something else unmade redefines `made`.
+# Sourced by the packaging and signing scripts' refusal tests. It makes `work`,
+# a folder removed on exit whose build/ and dist/ must stay absent, and sets
+# `status` (0, 1 once an expectation fails) and `environment` (variables the
+# caller sets for the next expectation only). The caller sets `command` (what
+# to run, as an array) and `hidden` (the caller's variables the run must not
+# see). A caller whose refusals must leave something else unmade redefines
+# `made`.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+environment=()
 
 # made: what a refused run made, one path a line; nothing when it made nothing.
 made() {

@@ -4,10 +4,9 @@
 # Safari or the App Store accepts.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/expect_refusal.sh
+source "$here/../../scripts/expect_refusal.sh"
 sign_app="$here/../../../platform/macos/sign-app"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
 
 host_app="$work/Floatmere.app"
 safari_app="$work/Floatmere for Safari.app"
@@ -19,12 +18,8 @@ touch "$work/app.provisionprofile" "$work/extension.provisionprofile"
 profiles=(--profile "$work/app.provisionprofile" --extension-profile "$work/extension.provisionprofile")
 identity="Apple Distribution: Quenwick (QX4TR8WM2K)"
 
-# Variables set for the next expectation only; the caller's own are never seen.
-environment=()
 command=(env PATH=/usr/bin:/bin "$sign_app")
 hidden=(FLOATMERE_SIGN_IDENTITY FLOATMERE_TEAM_ID)
-# shellcheck source=../../scripts/expect_refusal.sh
-source "$here/../../scripts/expect_refusal.sh"
 # Nothing is signed before a refusal, so no profile is embedded either.
 made() { find "$work" -name embedded.provisionprofile; }
 
