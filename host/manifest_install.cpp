@@ -40,26 +40,13 @@ std::string_view extensionId(HostManifest::Browser kind) {
                                                    : HostManifest::kFirefoxExtensionId;
 }
 
-// Writes the whole text; 0, or the system's reason.
-int writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Writes the text to a temporary file beside `path` and renames it there, so
 // that a browser never reads half a manifest; empty, or what failed and why.
 std::string writeReplacing(const fs::path& path, const std::string& text) {
     const std::string temporary = path.string() + ".tmp." + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return temporary + ": " + std::strerror(errno);
-    int reason = writeAll(fd, text);
+    int reason = NativeMessaging::writeFully(fd, text);
     if (::close(fd) != 0 && reason == 0) reason = errno;
     std::string failed = temporary;
     if (reason == 0) {

@@ -24,18 +24,19 @@ long readFully(int fd, char* buffer, std::size_t length) {
     return static_cast<long>(done);
 }
 
-bool writeFully(int fd, const char* buffer, std::size_t length) {
+}  // namespace
+
+int writeFully(int fd, std::string_view bytes) {
     std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, buffer + done, length - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return 0;
 }
-
-}  // namespace
 
 FrameStatus readFrame(int fd, std::string& body) {
     body.clear();
@@ -66,7 +67,7 @@ bool writeFrame(int fd, const std::string& body) {
     std::string frame(sizeof length, '\0');
     std::memcpy(frame.data(), &length, sizeof length);
     frame += body;
-    return writeFully(fd, frame.data(), frame.size());
+    return writeFully(fd, frame) == 0;
 }
 
 }  // namespace floatmere::stdio::NativeMessaging

@@ -4,6 +4,7 @@
 // unsigned integer in the machine's own byte order, in both directions.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace floatmere::stdio::NativeMessaging {
 
@@ -28,6 +29,10 @@ enum class FrameStatus {
 
 // Reads one frame from the descriptor; `body` holds the message when the status is `message`.
 FrameStatus readFrame(int fd, std::string& body);
+
+// Writes all the bytes, going on after a signal; 0, or the system's reason
+// (EIO when the descriptor takes none).
+int writeFully(int fd, std::string_view bytes);
 
 // Writes one frame; false when the message is too long to frame or the write failed.
 bool writeFrame(int fd, const std::string& body);

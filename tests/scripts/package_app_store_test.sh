@@ -4,23 +4,18 @@
 # takes.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=expect_refusal.sh
+source "$here/expect_refusal.sh"
 package="$here/../../scripts/package"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
 touch "$work/app.provisionprofile" "$work/extension.provisionprofile"
 identity="Apple Distribution: Quenwick (QX4TR8WM2K)"
 installer="3rd Party Mac Developer Installer: Quenwick (QX4TR8WM2K)"
 places=(--build-dir "$work/build" --output "$work/dist")
 given=(--identity "$identity" --installer-identity "$installer" --team QX4TR8WM2K
        --profile "$work/app.provisionprofile" --extension-profile "$work/extension.provisionprofile")
-# Variables set for the next expectation only; the caller's own are never seen.
-environment=()
 command=("$package" --app-store)
 hidden=(FLOATMERE_APP_STORE_SIGN_IDENTITY FLOATMERE_APP_STORE_INSTALLER_IDENTITY FLOATMERE_TEAM_ID
         FLOATMERE_APP_STORE_PROFILE FLOATMERE_APP_STORE_EXTENSION_PROFILE)
-# shellcheck source=expect_refusal.sh
-source "$here/expect_refusal.sh"
 
 # Each missing item is named with where it comes from, and only those.
 expect "nothing given" 2 "cannot make an installer package for the App Store" "${places[@]}"

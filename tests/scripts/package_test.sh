@@ -3,18 +3,13 @@
 # is built, to go on without what a package users can open needs.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-package="$here/../../scripts/package"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-identity="Developer ID Application: Quenwick (QX4TR8WM2K)"
-places=(--build-dir "$work/build" --output "$work/dist")
-# Variables set for the next expectation only; the caller's own are never seen.
-environment=()
-command=("$package")
-hidden=(FLOATMERE_SIGN_IDENTITY FLOATMERE_TEAM_ID FLOATMERE_NOTARY_PROFILE)
 # shellcheck source=expect_refusal.sh
 source "$here/expect_refusal.sh"
+package="$here/../../scripts/package"
+identity="Developer ID Application: Quenwick (QX4TR8WM2K)"
+places=(--build-dir "$work/build" --output "$work/dist")
+command=("$package")
+hidden=(FLOATMERE_SIGN_IDENTITY FLOATMERE_TEAM_ID FLOATMERE_NOTARY_PROFILE)
 
 # Each missing item is named with where it comes from, and only those.
 expect "nothing given" 2 "cannot make a package" "${places[@]}"

@@ -69,6 +69,22 @@ std::string form(const Row& row, std::string_view command) {
     return text;
 }
 
+// Each sub-command's form: "agent start", "agent latency MS".
+template <std::ranges::range Table>
+std::vector<std::string> forms(const Table& table, std::string_view command) {
+    std::vector<std::string> all;
+    for (const auto& row : table) all.push_back(form(row, command));
+    return all;
+}
+
+// Every row's forms, in the table's order. Rows with `forms` only.
+template <std::ranges::range Table>
+std::vector<std::string> allForms(const Table& table) {
+    std::vector<std::string> all;
+    for (const auto& row : table) all.insert(all.end(), row.forms.begin(), row.forms.end());
+    return all;
+}
+
 // Forms as one usage line shows them: "agent start | agent quit".
 inline std::string usageLine(const std::vector<std::string>& forms) {
     std::string text;

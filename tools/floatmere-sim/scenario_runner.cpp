@@ -268,18 +268,8 @@ ScenarioRunner::ScenarioRunner(SimDesktop& desktop, OutputFormat format, std::os
 
 // The script's commands, in the order the scenario language lists them.
 const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
+    using CommandTable::forms;
     using CommandTable::words;
-    // Each sub-command's form: "agent start", "agent latency MS".
-    auto forms = [](const auto& table, std::string_view command) {
-        std::vector<std::string> all;
-        for (const auto& row : table) all.push_back(CommandTable::form(row, command));
-        return all;
-    };
-    auto expectationForms = [] {
-        std::vector<std::string> all;
-        for (const auto& e : expectations()) all.insert(all.end(), e.forms.begin(), e.forms.end());
-        return all;
-    };
     static const std::vector<Command> table = {
         {.word = "clock",
          .arguments = 1,
@@ -326,7 +316,10 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::commands() {
         {.word = "picture",
          .forms = {"picture FILE.svg [\"CAPTION\"]", "picture settings FILE.svg"},
          .run = &ScenarioRunner::picture},
-        {.word = "expect", .forms = expectationForms(), .json = true, .run = &ScenarioRunner::expect},
+        {.word = "expect",
+         .forms = CommandTable::allForms(expectations()),
+         .json = true,
+         .run = &ScenarioRunner::expect},
     };
     return table;
 }
@@ -335,11 +328,7 @@ void ScenarioRunner::usage(const std::string& command) {
     fail("usage: " + CommandTable::usageLine(CommandTable::find(commands(), command)->forms));
 }
 
-std::vector<std::string> ScenarioRunner::commandForms() {
-    std::vector<std::string> all;
-    for (const auto& command : commands()) all.insert(all.end(), command.forms.begin(), command.forms.end());
-    return all;
-}
+std::vector<std::string> ScenarioRunner::commandForms() { return CommandTable::allForms(commands()); }
 
 void ScenarioRunner::unexpectedJson(const std::string& command) {
     fail("unexpected = and JSON value after \"" + command + "\"");

@@ -71,6 +71,11 @@ class CheckBundleFilesTest(unittest.TestCase):
         return subprocess.run([sys.executable, str(CHECK), str(self.macos)], capture_output=True, text=True,
                               timeout=60)
 
+    def assert_fails_naming(self, named):
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(named, result.stderr)
+
     def test_the_copy_as_it_is_passes(self):
         result = self.run_check()
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -94,36 +99,26 @@ class CheckBundleFilesTest(unittest.TestCase):
     def test_an_xcode_identifier_that_disagrees_fails(self):
         cmake = self.macos.parent.parent / "CMakeLists.txt"
         cmake.write_text(cmake.read_text().replace("com.quenwick.Floatmere.floatmere-extension)", "com.example.host)"))
-        result = self.run_check()
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("com.example.host", result.stderr)
+        self.assert_fails_naming("com.example.host")
 
     def test_an_extension_identifier_the_application_does_not_ask_for_fails(self):
         identity = self.macos.parent.parent / "app" / "core" / "identity.hpp"
         identity.write_text(identity.read_text().replace("com.quenwick.Floatmere.Safari.Extension",
                                                          "com.quenwick.Floatmere.Extension"))
-        result = self.run_check()
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("identity.hpp", result.stderr)
+        self.assert_fails_naming("identity.hpp")
 
     def test_a_missing_safari_app_description_fails(self):
         (self.macos / "bundle" / "FloatmereSafari-Info.plist").unlink()
-        result = self.run_check()
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("FloatmereSafari-Info.plist", result.stderr)
+        self.assert_fails_naming("FloatmereSafari-Info.plist")
 
     def test_a_project_without_a_version_fails(self):
         cmake = self.macos.parent.parent / "CMakeLists.txt"
         cmake.write_text(re.sub(r"project\(Floatmere VERSION \S+ ", "project(Floatmere ", cmake.read_text()))
-        result = self.run_check()
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("VERSION", result.stderr)
+        self.assert_fails_naming("VERSION")
 
     def test_a_missing_host_description_fails(self):
         (self.macos / "bundle" / "floatmere-extension-Info.plist").unlink()
-        result = self.run_check()
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("floatmere-extension-Info.plist", result.stderr)
+        self.assert_fails_naming("floatmere-extension-Info.plist")
 
 
 if __name__ == "__main__":

@@ -8,34 +8,39 @@ here=$(cd "$(dirname "$0")" && pwd)
 check="$here/../../../scripts/check-macos"
 status=0
 
-if output=$("$check" --deployment-target=13.0 "$here/unguarded_api.mm" 2>&1); then
-  echo "FAIL: an unguarded macOS 14 API passed the check for macOS 13" >&2
-  status=1
-elif ! grep -q "only available on macOS 14.0 or newer" <<<"$output"; then
-  echo "FAIL: the check failed for another reason:" >&2
-  echo "$output" >&2
-  status=1
-fi
-
-for target in 13.0 14.0; do
-  if ! output=$("$check" --deployment-target=$target "$here/guarded_api.mm" 2>&1); then
-    echo "FAIL: a guarded API failed the check for macOS $target:" >&2
+# passes WHAT ARGUMENTS...: the check passes with those arguments.
+passes() {
+  local what=$1 output
+  shift
+  if ! output=$("$check" "$@" 2>&1); then
+    echo "FAIL: $what failed the check:" >&2
     echo "$output" >&2
     status=1
   fi
+}
+
+# fails WHAT REASON ARGUMENTS...: the check fails with those arguments, and
+# its output names the reason.
+fails() {
+  local what=$1 reason=$2 output
+  shift 2
+  if output=$("$check" "$@" 2>&1); then
+    echo "FAIL: $what passed the check" >&2
+    status=1
+  elif ! grep -q "$reason" <<<"$output"; then
+    echo "FAIL: $what failed the check for another reason:" >&2
+    echo "$output" >&2
+    status=1
+  fi
+}
+
+fails "an unguarded macOS 14 API, for macOS 13," "only available on macOS 14.0 or newer" \
+  --deployment-target=13.0 "$here/unguarded_api.mm"
+for target in 13.0 14.0; do
+  passes "a guarded API, for macOS $target," --deployment-target=$target "$here/guarded_api.mm"
 done
 extension="$here/extension_unavailable_api.mm"
-if ! output=$("$check" "$extension" 2>&1); then
-  echo "FAIL: an application's call of an API unavailable to extensions failed the check:" >&2
-  echo "$output" >&2
-  status=1
-fi
-if output=$("$check" --app-extension "$extension" 2>&1); then
-  echo "FAIL: an app extension's call of an API unavailable to extensions passed the check" >&2
-  status=1
-elif ! grep -q "unavailable: not available on macOS (App Extension)" <<<"$output"; then
-  echo "FAIL: the app extension's check failed for another reason:" >&2
-  echo "$output" >&2
-  status=1
-fi
+passes "an application's call of an API unavailable to extensions" "$extension"
+fails "an app extension's call of an API unavailable to extensions" \
+  "unavailable: not available on macOS (App Extension)" --app-extension "$extension"
 exit $status

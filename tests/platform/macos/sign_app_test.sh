@@ -4,10 +4,9 @@
 # Safari or the App Store accepts.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/expect_refusal.sh
+source "$here/../../scripts/expect_refusal.sh"
 sign_app="$here/../../../platform/macos/sign-app"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
 
 host_app="$work/Floatmere.app"
 safari_app="$work/Floatmere for Safari.app"
@@ -19,26 +18,10 @@ touch "$work/app.provisionprofile" "$work/extension.provisionprofile"
 profiles=(--profile "$work/app.provisionprofile" --extension-profile "$work/extension.provisionprofile")
 identity="Apple Distribution: Quenwick (QX4TR8WM2K)"
 
-# expect NAME STATUS PATTERN ARGUMENTS...: the exit status, an extended
-# regular expression its standard error must match, and no profile embedded.
-expect() {
-  local name=$1 want=$2 pattern=$3
-  shift 3
-  local err got
-  err=$(env -u FLOATMERE_SIGN_IDENTITY -u FLOATMERE_TEAM_ID PATH=/usr/bin:/bin "$sign_app" "$@" 2>&1 >/dev/null)
-  got=$?
-  if [[ $got != "$want" ]]; then
-    echo "FAIL: $name: exit status $got, expected $want; it said: $err" >&2
-    status=1
-  elif ! grep -qE -- "$pattern" <<<"$err"; then
-    echo "FAIL: $name: expected /$pattern/ on standard error, got: $err" >&2
-    status=1
-  fi
-  if [[ -n $(find "$work" -name embedded.provisionprofile) ]]; then
-    echo "FAIL: $name: a profile was embedded" >&2
-    status=1
-  fi
-}
+command=(env PATH=/usr/bin:/bin "$sign_app")
+hidden=(FLOATMERE_SIGN_IDENTITY FLOATMERE_TEAM_ID)
+# Nothing is signed before a refusal, so no profile is embedded either.
+made() { find "$work" -name embedded.provisionprofile; }
 
 expect "no bundle" 2 "no application bundle" --identity -
 expect "an unknown option" 2 "unknown option --deep" --deep "$safari_app"

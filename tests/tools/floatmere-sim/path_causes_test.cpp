@@ -14,8 +14,11 @@ namespace {
 
 const std::vector<Screen> kLaptop{Screen{Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)}};
 
-std::vector<std::pair<std::size_t, sim::PathKind>> stretches(const sim::PathCauses& causes, int window) {
-    std::vector<std::pair<std::size_t, sim::PathKind>> out;
+// Where each of a window's stretches starts, and what kind it is.
+using Stretches = std::vector<std::pair<std::size_t, sim::PathKind>>;
+
+Stretches stretches(const sim::PathCauses& causes, int window) {
+    Stretches out;
     const sim::PathSegments segments = causes.segments();
     for (const auto& s : segments.at(window)) out.emplace_back(s.from, s.kind);
     return out;
@@ -40,8 +43,7 @@ TEST(PathCausesTest, EachCauseStartsAStretchWhereTheWindowIs) {
     agent.move(n, Point{400, 200});
     causes.end(agent, kLaptop);
 
-    EXPECT_EQ(stretches(causes, n), (std::vector<std::pair<std::size_t, sim::PathKind>>{{0, sim::PathKind::glide},
-                                                                                        {1, sim::PathKind::drag}}));
+    EXPECT_EQ(stretches(causes, n), (Stretches{{0, sim::PathKind::glide}, {1, sim::PathKind::drag}}));
 }
 
 TEST(PathCausesTest, AfterADisplayChangeAWindowOutOfViewIsRescued) {
@@ -63,8 +65,7 @@ TEST(PathCausesTest, AfterADisplayChangeAWindowOutOfViewIsRescued) {
     agent.move(n, Point{2940, 110});
     causes.end(agent, docked);
 
-    EXPECT_EQ(stretches(causes, n), (std::vector<std::pair<std::size_t, sim::PathKind>>{{0, sim::PathKind::rescue},
-                                                                                        {1, sim::PathKind::glide}}));
+    EXPECT_EQ(stretches(causes, n), (Stretches{{0, sim::PathKind::rescue}, {1, sim::PathKind::glide}}));
 }
 
 }  // namespace
