@@ -357,12 +357,10 @@ var FloatmerePipButton = (() => {
       { capture: true, passive: true },
     );
     // What a transition or an animation moved ends where it stays.
-    const listenForMoves = (target) => {
-      for (const type of ["transitionend", "animationend"])
-        target.addEventListener(type, changedAll, { capture: true, passive: true });
-    };
-    listenForMoves(document);
-    FloatmereComposedTree.onNewShadowRoot(listenForMoves);
+    FloatmereComposedTree.listenEverywhere(["transitionend", "animationend"], changedAll, {
+      capture: true,
+      passive: true,
+    });
     document.addEventListener("scroll", changedAll, { capture: true, passive: true });
     window.addEventListener("resize", changedAll, { passive: true });
     for (const type of ["enterpictureinpicture", "leavepictureinpicture", "fullscreenchange"])

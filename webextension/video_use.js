@@ -41,12 +41,7 @@ var FloatmereVideoUse = (() => {
   // Follows the user's input from now on. Media events do not leave a
   // shadow root: each root found is listened to as well.
   function start() {
-    const listen = (target) => {
-      for (const type of ["play", "pause", "volumechange"])
-        target.addEventListener(type, mediaEvent, { capture: true });
-    };
-    listen(document);
-    FloatmereComposedTree.onNewShadowRoot(listen);
+    FloatmereComposedTree.listenEverywhere(["play", "pause", "volumechange"], mediaEvent, { capture: true });
     document.addEventListener(
       "pointerdown",
       (event) => {
