@@ -157,6 +157,11 @@ var FloatmereComposedTree = (() => {
     return found;
   }
 
+  // The top-most video under a point, inside shadow roots too, or null.
+  function videoAt(x, y) {
+    return elementsFromPoint(x, y).find((element) => element instanceof HTMLVideoElement) ?? null;
+  }
+
   // The top-most element under a point, looked for inside shadow roots;
   // one that is passed through counts as not there, which costs the page no
   // style change as turning off its pointer events would.
@@ -213,6 +218,7 @@ var FloatmereComposedTree = (() => {
     onChange,
     elementsFromPoint,
     elementFromPoint,
+    videoAt,
     pictureInPictureElement,
     fullscreenElement,
     keyTarget,

@@ -128,10 +128,6 @@ var FloatmerePipButton = (() => {
     return FloatmerePlatform.shadowRootOf(fullscreen) ?? fullscreen;
   }
 
-  function videoAt(x, y) {
-    return FloatmereComposedTree.elementsFromPoint(x, y).find((element) => element instanceof HTMLVideoElement) ?? null;
-  }
-
   // The video under the pointer. The last one found still is while the
   // pointer moves over the same element inside it and nothing changed: the
   // engine's own hit test for the move found what the extension's would.
@@ -142,7 +138,7 @@ var FloatmerePipButton = (() => {
       const box = last.getBoundingClientRect();
       if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return last;
     }
-    pointed = { target, video: videoAt(x, y) };
+    pointed = { target, video: FloatmereComposedTree.videoAt(x, y) };
     return pointed.video;
   }
 

@@ -16,14 +16,6 @@ var FloatmereVideoUse = (() => {
     return navigator.userActivation?.isActive ?? performance.now() - lastGesture < gestureWindow;
   }
 
-  function videoUnder(event) {
-    return (
-      FloatmereComposedTree.elementsFromPoint(event.clientX, event.clientY).find(
-        (element) => element instanceof HTMLVideoElement,
-      ) ?? null
-    );
-  }
-
   function mediaEvent(event) {
     const video = event.target;
     if (!(video instanceof HTMLVideoElement) || !byUser()) return;
@@ -48,7 +40,7 @@ var FloatmereVideoUse = (() => {
         if (!event.isTrusted) return;
         lastGesture = performance.now();
         // Player controls drawn over a video are clicks on it too.
-        const video = videoUnder(event);
+        const video = FloatmereComposedTree.videoAt(event.clientX, event.clientY);
         if (video) lastUse.set(video, Date.now());
       },
       { capture: true, passive: true },
