@@ -25,7 +25,7 @@ var FloatmereVideoUse = (() => {
     } else if (event.type === "pause") {
       // Stopped by the user, it no longer stands for what they watch.
       lastUse.delete(video);
-    } else if (!video.muted && video.volume > 0) {
+    } else if (FloatmerePageVideos.isAudible(video)) {
       chosen.add(video);
     }
   }
