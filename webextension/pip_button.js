@@ -113,9 +113,13 @@ var FloatmerePipButton = (() => {
     return { host, button };
   }
 
+  function holdsPoint(box, x, y) {
+    return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+  }
+
   function isOverButton({ x, y }) {
     const box = overlay.button.getBoundingClientRect();
-    return overlay.host.isConnected && x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+    return overlay.host.isConnected && holdsPoint(box, x, y);
   }
 
   // Where the button's host goes: under the document element, or in full
@@ -135,8 +139,7 @@ var FloatmerePipButton = (() => {
     const { x, y, target } = pointer;
     const last = pointed?.video;
     if (last && target && pointed.target === target && !pageChanged && last.isConnected) {
-      const box = last.getBoundingClientRect();
-      if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return last;
+      if (holdsPoint(last.getBoundingClientRect(), x, y)) return last;
     }
     pointed = { target, video: FloatmereComposedTree.videoAt(x, y) };
     return pointed.video;
