@@ -216,7 +216,6 @@ var FloatmereComposedTree = (() => {
     allVideos,
     listenEverywhere,
     onChange,
-    elementsFromPoint,
     elementFromPoint,
     videoAt,
     pictureInPictureElement,
