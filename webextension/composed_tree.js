@@ -123,11 +123,15 @@ var FloatmereComposedTree = (() => {
     return found.sort(inPageOrder);
   }
 
-  // Calls listener once for each shadow root found from now on, on any of
-  // the ways below: events that do not cross a root's boundary can be heard
-  // on the root.
-  function onNewShadowRoot(listener) {
-    rootListeners.push(listener);
+  // Listens for events of these types on the document and, from now on, on
+  // each shadow root found on any of the ways below: events that do not
+  // cross a root's boundary can be heard only on the root.
+  function listenEverywhere(types, listener, options) {
+    const listen = (target) => {
+      for (const type of types) target.addEventListener(type, listener, options);
+    };
+    listen(document);
+    rootListeners.push(listen);
   }
 
   // Calls listener with each batch of mutation records of the document and
@@ -151,6 +155,11 @@ var FloatmereComposedTree = (() => {
     };
     visit(document);
     return found;
+  }
+
+  // The top-most video under a point, inside shadow roots too, or null.
+  function videoAt(x, y) {
+    return elementsFromPoint(x, y).find((element) => element instanceof HTMLVideoElement) ?? null;
   }
 
   // The top-most element under a point, looked for inside shadow roots;
@@ -205,10 +214,10 @@ var FloatmereComposedTree = (() => {
   return {
     start,
     allVideos,
-    onNewShadowRoot,
+    listenEverywhere,
     onChange,
-    elementsFromPoint,
     elementFromPoint,
+    videoAt,
     pictureInPictureElement,
     fullscreenElement,
     keyTarget,

@@ -73,5 +73,5 @@ var FloatmerePageVideos = (() => {
     return mainCandidate(accepted)?.video ?? null;
   }
 
-  return { isPlaying, canGoPictureInPicture, toggle, all, candidateOf, mainCandidate, mainVideo };
+  return { isPlaying, isAudible, canGoPictureInPicture, toggle, all, candidateOf, mainCandidate, mainVideo };
 })();

@@ -113,9 +113,13 @@ var FloatmerePipButton = (() => {
     return { host, button };
   }
 
+  function holdsPoint(box, x, y) {
+    return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+  }
+
   function isOverButton({ x, y }) {
     const box = overlay.button.getBoundingClientRect();
-    return overlay.host.isConnected && x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+    return overlay.host.isConnected && holdsPoint(box, x, y);
   }
 
   // Where the button's host goes: under the document element, or in full
@@ -128,10 +132,6 @@ var FloatmerePipButton = (() => {
     return FloatmerePlatform.shadowRootOf(fullscreen) ?? fullscreen;
   }
 
-  function videoAt(x, y) {
-    return FloatmereComposedTree.elementsFromPoint(x, y).find((element) => element instanceof HTMLVideoElement) ?? null;
-  }
-
   // The video under the pointer. The last one found still is while the
   // pointer moves over the same element inside it and nothing changed: the
   // engine's own hit test for the move found what the extension's would.
@@ -139,10 +139,9 @@ var FloatmerePipButton = (() => {
     const { x, y, target } = pointer;
     const last = pointed?.video;
     if (last && target && pointed.target === target && !pageChanged && last.isConnected) {
-      const box = last.getBoundingClientRect();
-      if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return last;
+      if (holdsPoint(last.getBoundingClientRect(), x, y)) return last;
     }
-    pointed = { target, video: videoAt(x, y) };
+    pointed = { target, video: FloatmereComposedTree.videoAt(x, y) };
     return pointed.video;
   }
 
@@ -357,12 +356,10 @@ var FloatmerePipButton = (() => {
       { capture: true, passive: true },
     );
     // What a transition or an animation moved ends where it stays.
-    const listenForMoves = (target) => {
-      for (const type of ["transitionend", "animationend"])
-        target.addEventListener(type, changedAll, { capture: true, passive: true });
-    };
-    listenForMoves(document);
-    FloatmereComposedTree.onNewShadowRoot(listenForMoves);
+    FloatmereComposedTree.listenEverywhere(["transitionend", "animationend"], changedAll, {
+      capture: true,
+      passive: true,
+    });
     document.addEventListener("scroll", changedAll, { capture: true, passive: true });
     window.addEventListener("resize", changedAll, { passive: true });
     for (const type of ["enterpictureinpicture", "leavepictureinpicture", "fullscreenchange"])

@@ -68,11 +68,7 @@ var FloatmereTabSwitch = (() => {
     // Playing, muting and unmuting decide which videos may follow the user.
     // Media events do not leave their shadow root: each root found is
     // listened to as well.
-    const listen = (target) => {
-      for (const type of ["play", "volumechange"]) target.addEventListener(type, mediaChanged, { capture: true });
-    };
-    listen(document);
-    FloatmereComposedTree.onNewShadowRoot(listen);
+    FloatmereComposedTree.listenEverywhere(["play", "volumechange"], mediaChanged, { capture: true });
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState !== "visible" || !enteredOnLeave) return;
       // Coming back to the tab brings the video back into the page.

@@ -16,14 +16,6 @@ var FloatmereVideoUse = (() => {
     return navigator.userActivation?.isActive ?? performance.now() - lastGesture < gestureWindow;
   }
 
-  function videoUnder(event) {
-    return (
-      FloatmereComposedTree.elementsFromPoint(event.clientX, event.clientY).find(
-        (element) => element instanceof HTMLVideoElement,
-      ) ?? null
-    );
-  }
-
   function mediaEvent(event) {
     const video = event.target;
     if (!(video instanceof HTMLVideoElement) || !byUser()) return;
@@ -33,7 +25,7 @@ var FloatmereVideoUse = (() => {
     } else if (event.type === "pause") {
       // Stopped by the user, it no longer stands for what they watch.
       lastUse.delete(video);
-    } else if (!video.muted && video.volume > 0) {
+    } else if (FloatmerePageVideos.isAudible(video)) {
       chosen.add(video);
     }
   }
@@ -41,19 +33,14 @@ var FloatmereVideoUse = (() => {
   // Follows the user's input from now on. Media events do not leave a
   // shadow root: each root found is listened to as well.
   function start() {
-    const listen = (target) => {
-      for (const type of ["play", "pause", "volumechange"])
-        target.addEventListener(type, mediaEvent, { capture: true });
-    };
-    listen(document);
-    FloatmereComposedTree.onNewShadowRoot(listen);
+    FloatmereComposedTree.listenEverywhere(["play", "pause", "volumechange"], mediaEvent, { capture: true });
     document.addEventListener(
       "pointerdown",
       (event) => {
         if (!event.isTrusted) return;
         lastGesture = performance.now();
         // Player controls drawn over a video are clicks on it too.
-        const video = videoUnder(event);
+        const video = FloatmereComposedTree.videoAt(event.clientX, event.clientY);
         if (video) lastUse.set(video, Date.now());
       },
       { capture: true, passive: true },
