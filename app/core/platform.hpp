@@ -126,6 +126,22 @@ struct AXAnswer {
 enum class WindowAttribute { position, size };
 using WindowValue = std::variant<Point, Size>;
 
+// A move for the background queue, with a size to set as well or without;
+// with both, `sizeFirst` orders the two writes.
+struct BackgroundWrite {
+    explicit BackgroundWrite(Point origin, std::optional<Size> size = std::nullopt, bool sizeFirst = false)
+        : origin(origin), size(size), sizeFirst(sizeFirst) {}
+
+    Point origin;
+    std::optional<Size> size;
+    bool sizeFirst;
+};
+// How the writes of one went: success for a write not asked for.
+struct BackgroundWriteResult {
+    AXError position = AXError::success;
+    AXError size = AXError::success;
+};
+
 // What an observer reports of a window of the process it watches.
 enum class WindowNotification { created, moved, resized };
 
@@ -171,11 +187,18 @@ public:
     // value cannot be made.
     virtual AXError setPosition(const AXElementRef& window, Point origin) = 0;
     virtual AXError setSize(const AXElementRef& window, Size size) = 0;
-    // A move that the main thread does not wait for: it is made on a serial
-    // queue of the backend's own, after the ones asked for before it. A move
-    // of the same window still waiting there is replaced (the latest wins).
-    // Its result is not reported; false when the value cannot be made.
-    virtual bool setPositionInBackground(const AXElementRef& window, Point origin) = 0;
+    // A move, or a move and a resize, that the main thread does not wait
+    // for: made on a serial queue of the backend's own, after the ones asked
+    // for before it. One of the same window still waiting there is replaced
+    // (the latest wins), and its `done` is never called. `done`, when given,
+    // gets how each write went on the main queue. False, with nothing
+    // queued, when the position value cannot be made; a size value that
+    // cannot be made is told as `illegalArgument`, the move made all the same.
+    virtual bool writeInBackground(const AXElementRef& window, const BackgroundWrite& write,
+                                   std::function<void(BackgroundWriteResult)> done) = 0;
+    // Drops the window's write still waiting on that queue, untold; of one
+    // under way, the call being made is finished and the other not made.
+    virtual void withdrawInBackground(const AXElementRef& window) = 0;
     // Reads the window's position and size on that same queue, once the
     // moves asked for before are made, and hands both answers to `done` on
     // the main queue. The main thread waits for none of it.

@@ -29,7 +29,9 @@ public:
     AXAnswer<bool> isSizeSettable(const AXElementRef& window) override;
     AXError setPosition(const AXElementRef& window, Point origin) override;
     AXError setSize(const AXElementRef& window, Size size) override;
-    bool setPositionInBackground(const AXElementRef& window, Point origin) override;
+    bool writeInBackground(const AXElementRef& window, const BackgroundWrite& write,
+                           std::function<void(BackgroundWriteResult)> done) override;
+    void withdrawInBackground(const AXElementRef& window) override;
     void readFrameInBackground(const AXElementRef& window,
                                std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
@@ -44,6 +46,8 @@ private:
     std::mutex mutex_;
     AttributeWrites waiting_;  // under mutex_
     bool draining_ = false;    // under mutex_: a drain is queued or running
+    AXElementRef underWay_;    // under mutex_: the window of the write being made
+    bool withdrawn_ = false;   // under mutex_: its second call is not to be made
 };
 
 }  // namespace floatmere::macos

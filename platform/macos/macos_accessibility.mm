@@ -234,14 +234,15 @@ AXError MacAccessibility::setSize(const AXElementRef& window, Size size) {
     return setAttribute(window, kSize, sizeValue(size));
 }
 
-bool MacAccessibility::setPositionInBackground(const AXElementRef& window, Point origin) {
+bool MacAccessibility::writeInBackground(const AXElementRef& window, const BackgroundWrite& write,
+                                         std::function<void(BackgroundWriteResult)> done) {
     // Only a place whose value can be made is handed over.
-    AXValueRef made = pointValue(origin);
+    AXValueRef made = pointValue(write.origin);
     if (!made) return false;
     CFRelease(made);
     {
         const std::lock_guard lock(mutex_);
-        waiting_.put(window, origin);
+        waiting_.put(window, write, std::move(done));
         if (draining_) return true;
         draining_ = true;
     }
@@ -259,13 +260,42 @@ void MacAccessibility::drainWrites() {
             next = waiting_.take();
             if (!next) {
                 draining_ = false;
+                underWay_ = nullptr;
                 return;
             }
+            underWay_ = next->element;
+            withdrawn_ = false;
         }
-        // AXUIElement calls may come from any thread; this one waits for the
-        // agent instead of the main thread.
-        setPosition(next->element, next->origin);
+        // AXUIElement calls may come from any thread; these wait for the
+        // agent instead of the main thread. The two of a frame go back to
+        // back, so that the agent shows the frame between them as briefly
+        // as it can.
+        const BackgroundWrite& write = next->write;
+        BackgroundWriteResult result;
+        // A press in between withdraws the second.
+        const auto withdrawn = [this] {
+            const std::lock_guard lock(mutex_);
+            return withdrawn_;
+        };
+        if (write.size && write.sizeFirst) {
+            result.size = setSize(next->element, *write.size);
+            if (!withdrawn()) result.position = setPosition(next->element, write.origin);
+        } else {
+            result.position = setPosition(next->element, write.origin);
+            if (write.size && !withdrawn()) result.size = setSize(next->element, *write.size);
+        }
+        if (!next->done) continue;
+        const auto tell = std::make_shared<std::function<void(BackgroundWriteResult)>>(std::move(next->done));
+        dispatch_async(dispatch_get_main_queue(), ^{
+          (*tell)(result);
+        });
     }
+}
+
+void MacAccessibility::withdrawInBackground(const AXElementRef& window) {
+    const std::lock_guard lock(mutex_);
+    waiting_.remove(window);
+    if (underWay_ && underWay_->isSameElement(*window)) withdrawn_ = true;
 }
 
 void MacAccessibility::readFrameInBackground(const AXElementRef& window,

@@ -1,9 +1,10 @@
 #pragma once
-// The moves waiting for an accessibility backend's background queue: at
-// most one per window, the latest place winning,
-// taken in the order they were first asked for. Not thread-safe: a backend
-// whose queue runs on another thread guards it with its own lock.
+// The writes waiting for an accessibility backend's background queue: at
+// most one per window, the latest winning, taken in the order they were
+// first asked for. Not thread-safe: a backend whose queue runs on another
+// thread guards it with its own lock.
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "app/core/platform.hpp"
@@ -14,12 +15,16 @@ class AttributeWrites {
 public:
     struct Write {
         AXElementRef element;
-        Point origin;
+        BackgroundWrite write;
+        std::function<void(BackgroundWriteResult)> done;
     };
 
-    // Queues the move, or gives its place to the one already waiting for
-    // the same window.
-    void put(const AXElementRef& element, Point origin);
+    // Queues the write, or gives its place to the one already waiting for
+    // the same window, whose `done` is dropped untold.
+    void put(const AXElementRef& element, const BackgroundWrite& write,
+             std::function<void(BackgroundWriteResult)> done = nullptr);
+    // Drops the window's waiting write, if any.
+    void remove(const AXElementRef& element);
     // The next write to make; none when none waits.
     std::optional<Write> take();
     void clear() { waiting_.clear(); }

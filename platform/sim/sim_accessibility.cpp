@@ -103,6 +103,7 @@ AXAnswer<std::vector<AXElementRef>> SimAccessibility::windows(const AXElementRef
     const auto* e = simElement(application);
     if (!e) return {AXError::illegalArgument, std::nullopt};
     if (!agent_.running() || agent_.pid() != e->pid) return {AXError::cannotComplete, std::nullopt};
+    waitForBackgroundCall(application);
     clock_.busy(agent_.latency);
     if (e->window != 0) return {AXError::attributeUnsupported, std::nullopt};
     if (agent_.windowsUnreadable) return {AXError::cannotComplete, std::nullopt};
@@ -113,6 +114,7 @@ AXAnswer<std::vector<AXElementRef>> SimAccessibility::windows(const AXElementRef
 
 const SimWindow* SimAccessibility::readWindow(const AXElementRef& element, AXError& status) {
     ++reads;
+    waitForBackgroundCall(element);
     const auto* w = frameOf(element, status);
     if (status != AXError::apiDisabled && status != AXError::illegalArgument && status != AXError::cannotComplete)
         clock_.busy(agent_.latency);
@@ -171,6 +173,7 @@ AXAnswer<bool> SimAccessibility::isSizeSettable(const AXElementRef& window) {
 AXError SimAccessibility::setPosition(const AXElementRef& window, Point origin) {
     if (pointValuesFail) return AXError::illegalArgument;
     ++writes;
+    waitForBackgroundCall(window);
     if (reachesAgent(window)) clock_.busy(agent_.latency);
     return move(window, origin);
 }
@@ -178,15 +181,22 @@ AXError SimAccessibility::setPosition(const AXElementRef& window, Point origin) 
 AXError SimAccessibility::setSize(const AXElementRef& window, Size size) {
     if (sizeValuesFail) return AXError::illegalArgument;
     ++writes;
+    waitForBackgroundCall(window);
     if (reachesAgent(window)) clock_.busy(agent_.latency);
     return resize(window, size);
 }
 
-bool SimAccessibility::setPositionInBackground(const AXElementRef& window, Point origin) {
+bool SimAccessibility::writeInBackground(const AXElementRef& window, const BackgroundWrite& write,
+                                         std::function<void(BackgroundWriteResult)> done) {
     if (pointValuesFail) return false;
-    waiting_.put(window, origin);
+    waiting_.put(window, write, std::move(done));
     wakeUpBackgroundQueue();
     return true;
+}
+
+void SimAccessibility::withdrawInBackground(const AXElementRef& window) {
+    waiting_.remove(window);
+    if (underWay_ && underWay_->element->isSameElement(*window)) withdrawn_ = true;
 }
 
 void SimAccessibility::readFrameInBackground(const AXElementRef& window,
@@ -230,16 +240,58 @@ void SimAccessibility::beginBackgroundWrite() {
         return;
     }
     underWay_ = waiting_.take();
+    underWayResult_ = {};
+    withdrawn_ = false;
+    const bool both = underWay_->write.size.has_value();
+    // With a size, the two writes are two calls, one after the other.
+    makeBackgroundWrite(both && underWay_->write.sizeFirst, both);
+}
+
+void SimAccessibility::makeBackgroundWrite(bool size, bool another) {
+    if (size && sizeValuesFail) {
+        // No value, no call: the move goes ahead alone.
+        underWayResult_.size = AXError::illegalArgument;
+        if (another) return makeBackgroundWrite(false, false);
+        return endBackgroundWrite();
+    }
     ++writes;
     const double takes = reachesAgent(underWay_->element) ? agent_.latency : 0;
     // The queue's own thread: the main thread goes on meanwhile.
-    clock_.after(takes, [this] { endBackgroundWrite(); });
+    landing_ = [this, size, another] {
+        const AttributeWrites::Write& w = *underWay_;
+        if (size)
+            underWayResult_.size = resize(w.element, *w.write.size);
+        else
+            underWayResult_.position = move(w.element, w.write.origin);
+        if (another && !withdrawn_) return makeBackgroundWrite(!size, false);
+        endBackgroundWrite();
+    };
+    landsAt_ = clock_.now() + takes;
+    clock_.after(takes, [this, call = ++backgroundCalls_] {
+        if (call == backgroundCalls_) land();
+    });
+}
+
+void SimAccessibility::land() {
+    if (!landing_) return;
+    const auto landing = std::move(landing_);
+    landing_ = nullptr;
+    landing();
+}
+
+void SimAccessibility::waitForBackgroundCall(const AXElementRef& element) {
+    // The agent answers its calls in the order they came: one the queue made
+    // before this one is answered first, however long the main thread waits.
+    if (!landing_ || !reachesAgent(element) || !reachesAgent(underWay_->element)) return;
+    clock_.busy(std::max(0.0, landsAt_ - clock_.now()));
+    ++backgroundCalls_;
+    land();
 }
 
 void SimAccessibility::endBackgroundWrite() {
     const AttributeWrites::Write done = std::move(*underWay_);
     underWay_.reset();
-    move(done.element, done.origin);
+    if (done.done) clock_.post([tell = done.done, result = underWayResult_] { tell(result); });
     beginBackgroundWrite();
 }
 

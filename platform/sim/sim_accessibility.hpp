@@ -4,7 +4,8 @@
 // deliver the agent's window notifications through the main run loop. A call
 // that reaches the agent takes the agent's latency: on the main thread the
 // clock moves on meanwhile and nothing else runs; a background write keeps
-// its own queue busy instead, and lands when the call returns.
+// its own queue busy instead, and lands when the call returns. The agent
+// answers in order: a main-thread call waits for the queue's call under way.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,7 +36,9 @@ public:
     AXAnswer<bool> isSizeSettable(const AXElementRef& window) override;
     AXError setPosition(const AXElementRef& window, Point origin) override;
     AXError setSize(const AXElementRef& window, Size size) override;
-    bool setPositionInBackground(const AXElementRef& window, Point origin) override;
+    bool writeInBackground(const AXElementRef& window, const BackgroundWrite& write,
+                           std::function<void(BackgroundWriteResult)> done) override;
+    void withdrawInBackground(const AXElementRef& window) override;
     void readFrameInBackground(const AXElementRef& window,
                                std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) override;
     std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserverCallback callback, AXError& status) override;
@@ -78,6 +81,14 @@ private:
     // The background queue takes its next write, or once none waits its
     // next read, if it is free.
     void beginBackgroundWrite();
+    // One call of the write under way: its size or its position, and
+    // whether the other follows.
+    void makeBackgroundWrite(bool size, bool another);
+    // The background call under way returns: its write is made.
+    void land();
+    // A call of the main thread to the agent waits for the one the queue
+    // made before it to return.
+    void waitForBackgroundCall(const AXElementRef& element);
     void endBackgroundWrite();
     void wakeUpBackgroundQueue();
     struct FrameRead {
@@ -92,6 +103,11 @@ private:
     AttributeWrites waiting_;
     std::deque<FrameRead> reads_;
     std::optional<AttributeWrites::Write> underWay_;
+    BackgroundWriteResult underWayResult_;
+    bool withdrawn_ = false;         // the write under way makes no second call
+    std::function<void()> landing_;  // what the call under way does once it returns
+    double landsAt_ = 0;
+    std::uint64_t backgroundCalls_ = 0;  // a call that returned early is not made again
     bool readUnderWay_ = false;
     bool wakeUpPosted_ = false;
 };

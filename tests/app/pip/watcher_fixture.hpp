@@ -63,9 +63,20 @@ public:
             sizeWrites.push_back({clock_.now(), sim::SimAccessibility::windowNumber(*window), size});
         return inner_.setSize(window, size);
     }
-    bool setPositionInBackground(const AXElementRef& window, Point origin) override {
-        return inner_.setPositionInBackground(window, origin);
+    // Background writes are noted when they have been made, as the main
+    // queue hears of them; like the others, whether or not they took.
+    bool writeInBackground(const AXElementRef& window, const BackgroundWrite& write,
+                           std::function<void(BackgroundWriteResult)> done) override {
+        const int number = sim::SimAccessibility::windowNumber(*window);
+        return inner_.writeInBackground(window, write,
+                                        [this, number, write, done = std::move(done)](BackgroundWriteResult result) {
+                                            if (write.size && result.size != AXError::illegalArgument)
+                                                sizeWrites.push_back({clock_.now(), number, *write.size});
+                                            writes.push_back({clock_.now(), number, write.origin});
+                                            if (done) done(result);
+                                        });
     }
+    void withdrawInBackground(const AXElementRef& window) override { inner_.withdrawInBackground(window); }
     void readFrameInBackground(const AXElementRef& window,
                                std::function<void(AXAnswer<Point>, AXAnswer<Size>)> done) override {
         inner_.readFrameInBackground(window, std::move(done));

@@ -31,7 +31,7 @@ std::vector<std::string> takeAll(AttributeWrites& writes) {
     std::vector<std::string> taken;
     while (const auto w = writes.take())
         taken.push_back(std::to_string(static_cast<const NumberedElement&>(*w->element).number) + " " +
-                        std::to_string(static_cast<int>(w->origin.x)));
+                        std::to_string(static_cast<int>(w->write.origin.x)));
     return taken;
 }
 
@@ -40,20 +40,20 @@ TEST(AttributeWritesTest, OneMoveWaitsPerWindowTheLatestPlaceInTheFirstPlace) {
     EXPECT_TRUE(writes.empty());
     EXPECT_FALSE(writes.take().has_value());
 
-    writes.put(element(1), {10, 0});
-    writes.put(element(2), {20, 0});
+    writes.put(element(1), BackgroundWrite({10, 0}));
+    writes.put(element(2), BackgroundWrite({20, 0}));
     // Through another reference to the first window.
-    writes.put(element(1), {40, 0});
+    writes.put(element(1), BackgroundWrite({40, 0}));
     EXPECT_FALSE(writes.empty());
     EXPECT_EQ(takeAll(writes), (std::vector<std::string>{"1 40", "2 20"}));
     EXPECT_TRUE(writes.empty());
 
     // A move already taken is under way: the next one waits on its own.
-    writes.put(element(1), {50, 0});
+    writes.put(element(1), BackgroundWrite({50, 0}));
     EXPECT_EQ(takeAll(writes), (std::vector<std::string>{"1 50"}));
 
-    writes.put(element(1), {60, 0});
-    writes.put(element(2), {70, 0});
+    writes.put(element(1), BackgroundWrite({60, 0}));
+    writes.put(element(2), BackgroundWrite({70, 0}));
     writes.clear();
     EXPECT_TRUE(writes.empty());
     EXPECT_FALSE(writes.take().has_value());

@@ -139,15 +139,15 @@ TEST_F(SimAccessibilityTest, ACallThatReachesASlowAgentHoldsTheMainThread) {
 TEST_F(SimAccessibilityTest, BackgroundWritesAreMadeAfterTheCallerGoesOnAndTheLatestWins) {
     desktop.agent.latency = 0.005;
     const double start = desktop.clock.now();
-    desktop.accessibility.setPositionInBackground(element, at(110));
+    desktop.accessibility.writeInBackground(element, BackgroundWrite(at(110)), nullptr);
     EXPECT_EQ(desktop.clock.now(), start);
     EXPECT_EQ(desktop.accessibility.writes, 0);
     desktop.clock.runDue();  // the queue makes the call; it returns 5 ms later
     EXPECT_EQ(desktop.accessibility.writes, 1);
     EXPECT_EQ(x(), 100);
     // Asked meanwhile: each replaces the one waiting.
-    desktop.accessibility.setPositionInBackground(element, at(120));
-    desktop.accessibility.setPositionInBackground(element, at(130));
+    desktop.accessibility.writeInBackground(element, BackgroundWrite(at(120)), nullptr);
+    desktop.accessibility.writeInBackground(element, BackgroundWrite(at(130)), nullptr);
     desktop.clock.advance(0.005);
     EXPECT_EQ(x(), 110);
     EXPECT_EQ(desktop.accessibility.writes, 2);
@@ -161,9 +161,9 @@ TEST_F(SimAccessibilityTest, BackgroundWritesAreMadeAfterTheCallerGoesOnAndTheLa
 
 TEST_F(SimAccessibilityTest, ABackgroundReadComesAfterTheMovesAskedBeforeAndAnswersOnTheMainQueue) {
     desktop.agent.latency = 0.005;
-    desktop.accessibility.setPositionInBackground(element, at(110));
+    desktop.accessibility.writeInBackground(element, BackgroundWrite(at(110)), nullptr);
     desktop.clock.runDue();
-    desktop.accessibility.setPositionInBackground(element, at(120));
+    desktop.accessibility.writeInBackground(element, BackgroundWrite(at(120)), nullptr);
     std::optional<Point> answered;
     const double asked = desktop.clock.now();
     desktop.accessibility.readFrameInBackground(element, [&](AXAnswer<Point> position, AXAnswer<Size> size) {
