@@ -5,7 +5,9 @@
 // the cost of the withheld paths, simulation included, and the calls to other
 // processes (the PiP agent, the window server, the running-application
 // registry) that each action makes on a Mac; one-second drags at a mouse's
-// rates show how many position writes a second of dragging makes.
+// rates show how many position writes a second of dragging makes, and soft
+// openings beside an agent of each latency how many frames a glide writes
+// and how long a press beside the gliding window waits.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "app/core/log.hpp"
 #include "app/drag/drag_controller.hpp"
 #include "app/pip/agent_windows.hpp"
+#include "app/pip/pip_glide.hpp"
 #include "app/placement/placement.hpp"
 #include "platform/sim/sim_desktop.hpp"
 
@@ -209,5 +212,36 @@ void BM_Simulated100EventDrag(benchmark::State& state) {
     state.counters["calls/drag"] = callsPer(*b.desktop, before, 1);
 }
 BENCHMARK(BM_Simulated100EventDrag);
+
+// A soft opening of a window growing out of (400, 250, 640, 360) to its
+// final frame, glided to (40, 60) with the agent taking `range(0)` ms for each
+// call, and a press beside the window a third of a second in. The frames
+// written (the opening at once writes 109) and the longest wait of an event.
+void BM_SimulatedOpeningGlide(benchmark::State& state) {
+    Bench b("opening-" + std::to_string(state.range(0)));
+    PiPGlide glide(b.platform->clock, b.platform->windowServer, *b.windows, b.holder);
+    b.desktop->agent.latency = static_cast<double>(state.range(0)) / 1000;
+    const Rect final(1100, 630, 320, 180);
+    const int writesBefore = b.desktop->accessibility.positionWrites;
+    for (auto _ : state) {
+        const int n = b.desktop->agent.open(final, Rect(400, 250, 640, 360), 0.5);
+        PiPGlide::Request request;
+        request.element = b.desktop->accessibility.windowElement(n);
+        request.frame = final;
+        request.target = {40, 60};
+        request.opening = true;
+        request.agent = b.desktop->agent.pid();
+        glide.start(std::move(request));
+        b.desktop->clock.advance(0.3);
+        b.desktop->events.inject(EventType::leftMouseDown, {900, 500});
+        b.desktop->events.inject(EventType::leftMouseUp, {900, 500});
+        b.desktop->clock.advance(2);
+        b.desktop->agent.close(n);
+    }
+    state.counters["frames"] =
+        benchmark::Counter(b.desktop->accessibility.positionWrites - writesBefore, benchmark::Counter::kAvgIterations);
+    state.counters["waitMs"] = b.desktop->events.tapLatencyMax() * 1000;
+}
+BENCHMARK(BM_SimulatedOpeningGlide)->Arg(0)->Arg(5)->Arg(20);
 
 }  // namespace

@@ -176,7 +176,25 @@ void AgentWindows::moveWindow(const AXElementRef& element, Point origin, double 
 
 void AgentWindows::moveWindowInBackground(const AXElementRef& element, Point origin, double now) {
     known_.wrote(element, now);
-    if (accessibility_.setPositionInBackground(element, origin)) learned(element, origin, std::nullopt, true);
+    if (accessibility_.writeInBackground(element, BackgroundWrite(origin), nullptr))
+        learned(element, origin, std::nullopt, true);
+}
+
+void AgentWindows::writeFrameInBackground(const AXElementRef& element, const BackgroundWrite& write, double now,
+                                          std::function<void(BackgroundWriteResult)> done) {
+    known_.wrote(element, now);
+    const bool queued =
+        accessibility_.writeInBackground(element, write,
+                                         [weak = std::weak_ptr<AgentWindows*>(self_), element, size = write.size,
+                                          done = std::move(done)](BackgroundWriteResult result) {
+                                             const auto self = weak.lock();
+                                             if (!self) return;
+                                             if (size && result.size == AXError::success)
+                                                 (*self)->learned(element, std::nullopt, size, true);
+                                             if (done) done(result);
+                                         });
+    if (queued) learned(element, write.origin, std::nullopt, true);
+    glideWritten_ = element;
 }
 
 void AgentWindows::axFrameInBackground(const AXElementRef& element, std::function<void(std::optional<Rect>)> done) {
@@ -192,6 +210,23 @@ void AgentWindows::axFrameInBackground(const AXElementRef& element, std::functio
             windows.learned(element, p.value, s.value, false);
             done(Rect(*p, *s));
         });
+}
+
+void AgentWindows::withdrawInBackground(const AXElementRef& element) {
+    accessibility_.withdrawInBackground(element);
+    if (glideWritten_ && glideWritten_->isSameElement(*element)) glideWritten_ = nullptr;
+}
+
+void AgentWindows::axSizeInBackground(const AXElementRef& element, std::function<void(Read<Size>)> done) {
+    accessibility_.readFrameInBackground(element, [weak = std::weak_ptr<AgentWindows*>(self_), element,
+                                                   done = std::move(done)](AXAnswer<Point>, AXAnswer<Size> size) {
+        const auto self = weak.lock();
+        if (!self) return;
+        AgentWindows& windows = **self;
+        auto s = windows.half(element, std::move(size));
+        if (s) windows.learned(element, std::nullopt, s.value, false);
+        done(std::move(s));
+    });
 }
 
 AXError AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {
@@ -276,6 +311,8 @@ bool AgentWindows::seen(const AXElementRef& element, std::int32_t pid, WindowNot
 // Presses
 
 std::optional<PiPWindow> AgentWindows::windowAt(Point at, std::int64_t windowNumber) {
+    // The press stops the glide: its next tick sees the user's hand.
+    if (glideWritten_) withdrawInBackground(glideWritten_);
     if (windowNumber > 0) {
         const auto registryAsked = known_.numbered(windowNumber) ? std::optional<bool>(false) : classify(windowNumber);
         if (registryAsked) {

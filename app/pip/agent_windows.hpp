@@ -81,11 +81,24 @@ public:
     // The same, written off the main thread: it returns at once, and a move
     // of the same window not yet begun gives way to this one.
     void moveWindowInBackground(const AXElementRef& element, Point origin, double now);
+    // The same writer for a glide's step: the top-left corner and, when the
+    // write has one, the size, in the write's order; `done` gets how it went
+    // on the main queue, unless a later write of the window took its place
+    // or this object is gone. Nothing is written when the position value
+    // cannot be made; the stamp stays.
+    void writeFrameInBackground(const AXElementRef& element, const BackgroundWrite& write, double now,
+                                std::function<void(BackgroundWriteResult)> done);
+    // Drops the glide's step of the window still waiting on the writer: a
+    // move made now, or a frame read now, must not be followed by it.
+    void withdrawInBackground(const AXElementRef& element);
     // The window's frame read on the background writer once the moves asked
     // for before are made, told to what is known and handed to `done` on the
     // main queue (none when either read failed). The main thread waits for
     // nothing; `done` is not called once this object is gone.
     void axFrameInBackground(const AXElementRef& element, std::function<void(std::optional<Rect>)> done);
+    // The window's size alone, read the same way (its position is read too);
+    // `done` gets the size, or the status it failed with.
+    void axSizeInBackground(const AXElementRef& element, std::function<void(Read<Size>)> done);
     // Floatmere's own resize, its top-left corner kept: the write's status
     // (`illegalArgument` also when the size value cannot be made).
     AXError resizeWindow(const AXElementRef& element, Size size, double now);
@@ -167,6 +180,9 @@ private:
     // Held while this object lives: background answers arriving later find it gone.
     std::shared_ptr<AgentWindows*> self_ = std::make_shared<AgentWindows*>(this);
     std::vector<Rect> shownAtStart_;
+    // The window a glide last wrote: a press withdraws its step still
+    // waiting, which would land after the frame the press reads.
+    AXElementRef glideWritten_;
     std::shared_ptr<Timer> check_;
     double lastHeard_ = kDistantPast;
     bool numbersDue_ = false;

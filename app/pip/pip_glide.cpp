@@ -27,10 +27,11 @@ constexpr double kNothingToDoRadius = 8;
 // soon enough that a late take-over still meets the tick limit. A window
 // never listed would otherwise keep the timer running for ever.
 constexpr int kShowPatience = 180;
-// A size write the agent was too busy for is tried again on the next tick,
-// this many ticks in a row at most (a quarter of a second); then this glide
-// goes on without the size, and the window's next glide tries again.
-constexpr int kMostBusySizeTicks = 30;
+// A size write the agent was too busy for is tried again with the next step,
+// this many writes in a row at most (a quarter of a second of ticks); then
+// this glide goes on without the size, and the window's next glide tries
+// again.
+constexpr int kMostBusySizeWrites = 30;
 
 // Only these say that the agent will not take the size: any other failure
 // (cannot complete, the messaging timeout among them) says it was busy.
@@ -49,6 +50,7 @@ struct PiPGlide::Motion {
           targetCenter(resizing ? request.sized->center() : request.target + half),
           phase(request.opening && !request.resumed ? Phase::waitingToBeShown : Phase::gliding),
           start(request.frame.center()),
+          made(request.frame.size),
           sizing(resizing),
           widest(resizing ? std::max(width, request.sized->width()) : width),
           narrowest(resizing ? std::min(width, request.sized->width()) : width) {}
@@ -61,9 +63,9 @@ struct PiPGlide::Motion {
         return std::abs(w - edge) < kWidthTolerance * edge;
     }
     // Without the size: on to `target` with the size the window has.
-    void keepSize(Size kept) {
+    void keepSize() {
         sizing = false;
-        half = {kept.width / 2, kept.height / 2};
+        half = {made.width / 2, made.height / 2};
         targetCenter = request.target + half;
     }
 
@@ -78,14 +80,18 @@ struct PiPGlide::Motion {
     Point offset;  // shown minus accessibility frame at the take-over
     double startTime = 0;
     std::shared_ptr<Timer> timer;
+    Subscription notices;  // the agent's resizes of the window
 
+    // The size the window was last given (its own at the start).
+    Size made;
     // Position and size together, from the frame's size to the sized frame's.
     bool sizing;
     const double widest;
     const double narrowest;
-    // The sized frame is written; the next tick reads back what it became.
-    bool landed = false;
-    int busySizeTicks = 0;  // in a row
+    int busySizeWrites = 0;  // in a row
+    bool checking = false;   // the window's size is being read
+    // Landing: the read of the last step that counts, once it has landed.
+    int landingRead = 0;
 };
 
 PiPGlide::PiPGlide(Clock& clock, WindowServer& windowServer, AgentWindows& windows, PiPHolder& holder)
@@ -96,6 +102,8 @@ PiPGlide::~PiPGlide() {
 }
 
 PiPGlide::Phase PiPGlide::phase() const { return current_ ? current_->phase : Phase::idle; }
+
+bool PiPGlide::sizeFirst(Size from, Size to) { return to.width * to.height < from.width * from.height; }
 
 void PiPGlide::start(Request request) {
     stop();
@@ -109,11 +117,21 @@ void PiPGlide::start(Request request) {
     motion->startTime = clock_.now();
     current_ = motion;
     holder_.glideStarted(motion->request.opening);
-    // The block holds the motion; the engine outlives every timer it starts
-    // (its destructor invalidates the last one).
-    motion->timer = clock_.scheduleRepeating(kTickInterval, [this, weak = std::weak_ptr<Motion>(motion)](Timer&) {
+    const std::weak_ptr<Motion> weak = motion;
+    // The engine outlives every timer it starts (its destructor invalidates
+    // the last one) and every subscription (the motion holds it).
+    motion->timer = clock_.scheduleRepeating(kTickInterval, [this, weak](Timer&) {
         if (const auto m = weak.lock()) tick(*m);
     });
+    motion->notices =
+        windows_.onNotice([this, weak](WindowNotification notification, const AXElementRef& window, bool) {
+            const auto m = weak.lock();
+            // A sized glide's resizes are its own, and its next step writes
+            // the size again: only one that keeps the window's size asks.
+            if (m && m == current_ && notification == WindowNotification::resized && !m->sizing &&
+                window->isSameElement(*m->request.element))
+                check(*m);
+        });
 }
 
 void PiPGlide::stop() {
@@ -122,6 +140,10 @@ void PiPGlide::stop() {
 
 void PiPGlide::end(Motion& m, Outcome outcome, const std::optional<Rect>& placed) {
     m.timer->invalidate();
+    m.notices.reset();
+    // Whatever comes next (the user's drag, "Bring PiP Here", the next
+    // glide) moves the window from where this one leaves it.
+    if (outcome == Outcome::stopped) windows_.withdrawInBackground(m.request.element);
     const auto keep = current_;  // the motion lives through its end's report
     current_ = nullptr;
     holder_.glideEnded();
@@ -135,44 +157,20 @@ bool PiPGlide::takesSizes(const Request& request) {
     return answer.takes;
 }
 
-PiPGlide::SizeWrite PiPGlide::resizeStep(Motion& m, Size size, Size current) {
-    const AXError status =
-        size == current ? AXError::success : windows_.resizeWindow(m.request.element, size, clock_.now());
-    if (status == AXError::success) {
-        m.busySizeTicks = 0;
-        return SizeWrite::made;
-    }
-    if (!refusal(status)) {
-        if (++m.busySizeTicks <= kMostBusySizeTicks) return SizeWrite::busy;
-        m.keepSize(current);
-        return SizeWrite::refused;
-    }
-    // Never fought: one refusal is the agent's answer for this window.
-    windows_.sizeRefused(m.request.element);
-    m.keepSize(current);
-    if (m.request.sizeRefused) m.request.sizeRefused(m.request.sized->size, current);
-    return SizeWrite::refused;
-}
-
 void PiPGlide::tick(Motion& m) {
-    ++m.ticks;
-    // The user's hand stops it where the window is, before anything is asked.
+    // The user's hand stops it where the window is, before anything is written.
     if (holder_.userHolds()) {
         holder_.askForRescue();
         return end(m, Outcome::stopped);
     }
-    // What the window became: the agent may keep its own aspect ratio or limits.
-    if (m.landed) return end(m, Outcome::arrived, windows_.axFrame(m.request.element).value);
-
-    // Only the width tells whether the window is still the one to glide: one read.
-    const auto size = windows_.axSize(m.request.element);
-    if (size.status == AXError::apiDisabled) return end(m, Outcome::interrupted);
-    if (!size || !m.sameWindow(size->width)) return end(m, Outcome::lost);
-    if (m.phase == Phase::waitingToBeShown && !takeOver(m)) return;
-    // One moment for the whole tick, however long its calls take.
-    const double elapsed = clock_.now() - m.startTime;
-    if (m.sizing && sizeStep(m, *size, elapsed)) return;
-    positionStep(m, *size, elapsed);
+    if (m.phase == Phase::landing) return;
+    ++m.ticks;
+    if (m.phase == Phase::waitingToBeShown) {
+        check(m);
+        if (!takeOver(m)) return;
+    }
+    // One moment for the whole tick.
+    step(m, clock_.now() - m.startTime);
 }
 
 bool PiPGlide::takeOver(Motion& m) {
@@ -200,35 +198,95 @@ bool PiPGlide::takeOver(Motion& m) {
     return true;
 }
 
-bool PiPGlide::sizeStep(Motion& m, Size current, double elapsed) {
-    const Rect& to = *m.request.sized;
+void PiPGlide::step(Motion& m, double elapsed) {
     const bool last = !(Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit);
-    const Size step = last ? to.size : Easing::size(m.request.frame.size, to.size, elapsed, m.request.soft);
-    const Point c = last ? to.center() : Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
-    switch (resizeStep(m, step, current)) {
-        case SizeWrite::made:
-            windows_.moveWindow(m.request.element, last ? to.origin : c - Point{step.width / 2, step.height / 2},
-                                clock_.now());
-            m.landed = last;
-            return true;
-        case SizeWrite::busy:
-            windows_.moveWindow(m.request.element, c - Point{current.width / 2, current.height / 2}, clock_.now());
-            return true;
-        case SizeWrite::refused: break;
+    if (last) {
+        m.phase = Phase::landing;
+        return land(m);
     }
-    // Refused: this tick goes on with the position alone.
-    return false;
+    const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
+    if (!m.sizing) return write(m, BackgroundWrite(c - m.half));
+    // The size the curve has reached, about the centre the curve has
+    // reached: when the agent is too busy for the size, that one frame's
+    // centre is off by half the step.
+    const Size size = Easing::size(m.request.frame.size, m.request.sized->size, elapsed, m.request.soft);
+    BackgroundWrite next(c - Point{size.width / 2, size.height / 2});
+    if (size != m.made) {
+        next.size = size;
+        next.sizeFirst = sizeFirst(m.made, size);
+    }
+    write(m, next);
 }
 
-void PiPGlide::positionStep(Motion& m, Size current, double elapsed) {
-    const Point c = Easing::center(m.start, m.targetCenter, m.offset, elapsed, m.request.soft);
-    windows_.moveWindow(m.request.element, c - m.half, clock_.now());
-    if (Easing::goesOn(elapsed, m.request.soft) && m.ticks < kTickLimit) return;
+void PiPGlide::write(Motion& m, const BackgroundWrite& step) {
+    // The writer takes the latest step of the window: one that the agent had
+    // no time for yet gives way, unmade and untold.
+    windows_.writeFrameInBackground(m.request.element, step, clock_.now(),
+                                    [this, weak = std::weak_ptr<Motion>(current_), step](BackgroundWriteResult result) {
+                                        const auto motion = weak.lock();
+                                        if (motion && motion == current_) written(*motion, step, result);
+                                    });
+}
 
-    windows_.moveWindow(m.request.element, m.request.target, clock_.now());
-    // Where it went, with the size this tick read.
-    const auto placed = windows_.axPosition(m.request.element);
-    end(m, Outcome::arrived, placed ? std::optional<Rect>(Rect(*placed, current)) : std::nullopt);
+void PiPGlide::land(Motion& m) {
+    BackgroundWrite last(m.request.target);
+    if (m.sizing) {
+        const Rect& to = *m.request.sized;
+        last.origin = to.origin;
+        if (to.size != m.made) {
+            last.size = to.size;
+            last.sizeFirst = sizeFirst(m.made, to.size);
+        }
+    }
+    write(m, last);
+    // Read once the writer has made the step: what the window became, as
+    // the agent may keep its own aspect ratio or limits. Only the read after
+    // the latest landing write counts.
+    const int read = ++m.landingRead;
+    windows_.axFrameInBackground(m.request.element,
+                                 [this, weak = std::weak_ptr<Motion>(current_), read](std::optional<Rect> frame) {
+                                     const auto motion = weak.lock();
+                                     if (motion && motion == current_ && read == motion->landingRead)
+                                         end(*motion, Outcome::arrived, frame);
+                                 });
+}
+
+void PiPGlide::written(Motion& m, const BackgroundWrite& step, BackgroundWriteResult result) {
+    if (result.position == AXError::apiDisabled || result.size == AXError::apiDisabled)
+        return end(m, Outcome::interrupted);
+    if (result.position == AXError::invalidUIElement) return end(m, Outcome::lost);
+    // Steps written before the glide gave up the size tell nothing new.
+    if (!step.size || !m.sizing) return;
+    if (result.size == AXError::success) {
+        m.made = *step.size;
+        m.busySizeWrites = 0;
+        return;
+    }
+    if (refusal(result.size)) {
+        // Never fought: one refusal is the agent's answer for this window.
+        windows_.sizeRefused(m.request.element);
+        m.keepSize();
+        if (m.request.sizeRefused) m.request.sizeRefused(m.request.sized->size, m.made);
+    } else if (++m.busySizeWrites > kMostBusySizeWrites) {
+        m.keepSize();
+    } else if (m.phase != Phase::landing) {
+        return;  // the next step asks for its size again
+    }
+    // Landing, or on without the size: the end as it is now.
+    if (m.phase == Phase::landing) land(m);
+}
+
+void PiPGlide::check(Motion& m) {
+    if (m.checking) return;
+    m.checking = true;
+    windows_.axSizeInBackground(m.request.element,
+                                [this, weak = std::weak_ptr<Motion>(current_)](AgentWindows::Read<Size> size) {
+                                    const auto motion = weak.lock();
+                                    if (!motion || motion != current_) return;
+                                    motion->checking = false;
+                                    if (size.status == AXError::apiDisabled) return end(*motion, Outcome::interrupted);
+                                    if (!size || !motion->sameWindow(size->width)) end(*motion, Outcome::lost);
+                                });
 }
 
 }  // namespace floatmere

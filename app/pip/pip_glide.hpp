@@ -1,7 +1,9 @@
 #pragma once
 // The one motion engine for PiP windows: glides a window to a new top-left
 // corner (and size) along the soft ease-out or the spring, one at a time,
-// and stops for good when the user takes the window. Its phases and costs:
+// and stops for good when the user takes the window. Its ticks compute the
+// frame and hand it to the background writer: the main thread never waits
+// for the agent while a window glides. Its phases and costs:
 // docs/architecture.md, "Glides".
 #include <cstdint>
 #include <functional>
@@ -16,7 +18,8 @@ namespace floatmere {
 
 class PiPGlide {
 public:
-    enum class Phase { idle, waitingToBeShown, gliding };
+    // Landing: the last step is written; the frame it made is read back.
+    enum class Phase { idle, waitingToBeShown, gliding, landing };
     enum class Outcome {
         arrived,      // on its target
         nothingToDo,  // shown where it belongs already
@@ -70,26 +73,34 @@ public:
     void stop();
     Phase phase() const;
 
+    // Which of a step's two writes goes first: the one that leaves the
+    // window at the smaller of the two sizes, so that the frame shown
+    // between them lies inside the frame before or the one after, never
+    // beyond both.
+    static bool sizeFirst(Size from, Size to);
+
 private:
     struct Motion;
     void tick(Motion& motion);
     // Waiting to be shown: whether the glide takes over on this tick (it
     // may also end, not shown or with nothing to do).
     bool takeOver(Motion& motion);
-    // One step of position and size together, `elapsed` since the
-    // take-over; false when the agent refused the size, and the step is the
-    // position's alone. When the agent was too busy for the size, the
-    // window's centre keeps to the path at the size it has, and the next
-    // tick tries the size again.
-    bool sizeStep(Motion& motion, Size current, double elapsed);
-    // One step of the position; the last one lands on the target.
-    void positionStep(Motion& motion, Size current, double elapsed);
+    // The frame of the step `elapsed` after the take-over, handed to the
+    // writer; the last one lands.
+    void step(Motion& motion, double elapsed);
+    void write(Motion& motion, const BackgroundWrite& write);
+    // How a written step went.
+    void written(Motion& motion, const BackgroundWrite& write, BackgroundWriteResult result);
+    // Writes the glide's end again, as it goes now, and reads back what it became.
+    void land(Motion& motion);
+    // Whether the window is still the one to glide: only its width tells.
+    // Read off the main thread on each tick while it waits to be shown,
+    // where nothing written would tell that it closed, and after the agent
+    // resized a window that glides at its own size.
+    void check(Motion& motion);
     void end(Motion& motion, Outcome outcome, const std::optional<Rect>& placed = std::nullopt);
     // Whether the window takes sizes; a refusal is told the first time.
     bool takesSizes(const Request& request);
-    // One size step of a resizing glide.
-    enum class SizeWrite { made, busy, refused };
-    SizeWrite resizeStep(Motion& motion, Size size, Size current);
 
     Clock& clock_;
     WindowServer& windowServer_;

@@ -63,17 +63,17 @@ TEST_F(OpeningAnimationTest, TakesOverWithoutAJumpAndEndsExactlyOnTheTarget) {
         const double ends = soft ? 0.9 : 0.43058;
         EXPECT_GE(lasted, ends - 1e-6);
         EXPECT_LT(lasted, ends + kTick + 1e-5);
-        const double beforeLast = writes[writes.size() - 3].time - took;
+        const double beforeLast = writes[writes.size() - 2].time - took;
         EXPECT_TRUE(Easing::goesOn(beforeLast, soft));
 
-        // Every glide tick writes once; the finish writes the target once more.
+        // Every glide tick writes once, the last one the target.
         const auto lines = animationLines();
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0], std::string("opening: final (1200.0, 700.0, 480.0, 270.0), target (40.0, 60.0), soft ") +
                                 (soft ? "true" : "false"));
         EXPECT_EQ(lines[1],
                   "opening: took over at (900.0, 500.0, 480.0, 270.0), offset (-300.0, -200.0), after 1 ticks");
-        EXPECT_EQ(lines[2], kOpeningDone + std::to_string(writes.size() - 1) + " ticks at (40.0, 60.0, 480.0, 270.0)");
+        EXPECT_EQ(lines[2], kOpeningDone + std::to_string(writes.size()) + " ticks at (40.0, 60.0, 480.0, 270.0)");
 
         std::filesystem::remove(log.url());
         desktop.agent.close(window);
@@ -136,10 +136,9 @@ TEST_F(OpeningAnimationTest, Tick241PutsTheWindowOnTheTargetAtOnce) {
     desktop.clock.advance(2);
 
     const auto writes = writesTo(window);
-    ASSERT_EQ(writes.size(), 63u);  // glide ticks 180 to 241, then the target
-    EXPECT_NE(writes[61].position, kTarget);
-    EXPECT_EQ(writes[62].position, kTarget);
-    EXPECT_EQ(writes[62].time, writes[61].time);
+    ASSERT_EQ(writes.size(), 62u);  // glide ticks 180 to 241, the last one the target
+    EXPECT_NE(writes[60].position, kTarget);
+    EXPECT_EQ(writes[61].position, kTarget);
     EXPECT_EQ(frameOf(window).origin, kTarget);
     const auto lines = animationLines();
     ASSERT_EQ(lines.size(), 3u);
@@ -257,7 +256,9 @@ TEST_F(OpeningAnimationTest, WidthChangeOfTenPercentAbortsTheGlide) {
         SCOPED_TRACE(c.width);
         std::filesystem::remove(log.url());
         accessibility.writes.clear();
+        // The agent's resizes are heard through its observer.
         const int window = animate({-300, -200});
+        ASSERT_TRUE(windows.observe(*desktop.agent.pid()));
         untilTick(3);
         desktop.agent.resize(window, {c.width, 270});
         desktop.clock.advance(2);
@@ -266,7 +267,7 @@ TEST_F(OpeningAnimationTest, WidthChangeOfTenPercentAbortsTheGlide) {
         const auto lines = animationLines();
         ASSERT_EQ(lines.size(), 3u);
         if (c.aborts) {
-            EXPECT_EQ(lines[2], "opening aborted after 4 ticks: window closed or resized");
+            EXPECT_EQ(lines[2], "opening aborted after 3 ticks: window closed or resized");
             EXPECT_EQ(writes.size(), 3u);
             EXPECT_NE(frameOf(window).origin, kTarget);
         } else {
@@ -282,7 +283,8 @@ TEST_F(OpeningAnimationTest, ClosedWindowAbortsAndTheTargetIsNeverWritten) {
     untilTick(3);
     desktop.agent.close(window);
     desktop.clock.advance(2);
-    EXPECT_EQ(writesTo(window).size(), 3u);
+    // The fourth finds it gone.
+    EXPECT_EQ(writesTo(window).size(), 4u);
     const auto lines = animationLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "opening aborted after 4 ticks: window closed or resized");

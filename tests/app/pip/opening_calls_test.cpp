@@ -1,5 +1,6 @@
 // What each tick of the opening glide costs in calls to other processes: up
-// to 120 ticks a second run on the main thread, between the user's events.
+// to 120 ticks a second, each handing its calls to the background writer, so
+// that the main thread, between the user's events, waits for none of them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -28,11 +29,11 @@ protected:
     }
 };
 
-TEST_F(OpeningCallsTest, EachTickCostsAtMostThreeCallsAndTheLastFour) {
-    const Calls waiting{1, 0, 0, 1, 0};   // the width, the window list
-    const Calls takeOver{1, 1, 0, 1, 0};  // the width, the window list, the first step
-    const Calls gliding{1, 1, 0, 0, 0};   // the width, the step
-    const Calls last{2, 2, 0, 0, 0};      // the width, the last step, the target, where it went
+TEST_F(OpeningCallsTest, EachTickCostsOneWriteAndTheLastTheFrameItMade) {
+    const Calls waiting{2, 0, 0, 1, 0};   // the frame, for its width; the window list
+    const Calls takeOver{2, 1, 0, 1, 0};  // the same, and the first step
+    const Calls gliding{0, 1, 0, 0, 0};   // the step
+    const Calls last{2, 1, 0, 0, 0};      // the target, then the frame it made
     for (const bool soft : {true, false}) {
         SCOPED_TRACE(soft ? "soft" : "spring");
         // The window server shows the window on its final frame at once: the
@@ -57,11 +58,11 @@ TEST_F(OpeningCallsTest, EachTickCostsAtMostThreeCallsAndTheLastFour) {
     }
 }
 
-TEST_F(OpeningCallsTest, ATickThatAlsoSetsTheSizeCostsAtMostThree) {
-    const Calls waiting{1, 0, 0, 1, 0};   // the width, the window list
-    const Calls takeOver{1, 1, 0, 1, 0};  // the width, the window list, the first step (its size is the window's)
-    const Calls gliding{1, 2, 0, 0, 0};   // the width, the size, the position
-    const Calls readBack{2, 0, 0, 0, 0};  // after the exact frame: where it went and what size it became
+TEST_F(OpeningCallsTest, ATickThatAlsoSetsTheSizeCostsTwoWrites) {
+    const Calls waiting{2, 0, 0, 1, 0};   // the frame, for its width; the window list
+    const Calls takeOver{2, 1, 0, 1, 0};  // the same, and the first step (its size is the window's)
+    const Calls gliding{0, 2, 0, 0, 0};   // the size, the position
+    const Calls last{2, 2, 0, 0, 0};      // the exact frame, then what it became
     for (const bool soft : {true, false}) {
         SCOPED_TRACE(soft ? "soft" : "spring");
         const Rect final(1200, 700, 480, 270);
@@ -76,9 +77,8 @@ TEST_F(OpeningCallsTest, ATickThatAlsoSetsTheSizeCostsAtMostThree) {
         ASSERT_GT(ticks.size(), 12u);
         for (std::size_t i = 0; i < ticks.size(); ++i) {
             SCOPED_TRACE("tick " + std::to_string(i + 1));
-            const Calls expected = i < 9 ? waiting : i == 9 ? takeOver : i + 1 < ticks.size() ? gliding : readBack;
+            const Calls expected = i < 9 ? waiting : i == 9 ? takeOver : i + 1 < ticks.size() ? gliding : last;
             EXPECT_EQ(ticks[i], expected);
-            EXPECT_LE(ticks[i].total(), 3);
         }
         EXPECT_EQ(frameOf(window), Rect(40, 60, 960, 540));
         desktop.agent.close(window);

@@ -52,7 +52,8 @@ TEST_F(SizedGlideTest, PositionAndSizeGlideTogetherAndEndExactlyOnTheFrame) {
         const auto sizes = sizeWritesTo(window);
         ASSERT_GE(sizes.size(), 3u);
         // The take-over writes the position alone (the size is still the
-        // window's own); every later tick writes the size, then the position.
+        // window's own); every later tick writes the position, then the
+        // larger size, so that the frame between the two is the smaller one.
         ASSERT_EQ(moves.size(), sizes.size() + 1);
         const double took = moves.front().time;
         EXPECT_EQ(moves.front().position, kFinal.origin);
@@ -74,20 +75,52 @@ TEST_F(SizedGlideTest, PositionAndSizeGlideTogetherAndEndExactlyOnTheFrame) {
         EXPECT_EQ(sizes.back().size, kSized.size);
         EXPECT_EQ(moves.back().position, kSized.origin);
 
-        // The tick after the last writes reads back what the window became.
+        // Once the last step is made, what the window became is read back.
         const auto lines = logLines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(linesWith("opening: final").at(0),
                   std::string("opening: final (1200.0, 700.0, 480.0, 270.0), target (40.0, 60.0), soft ") +
                       (soft ? "true" : "false") + ", size (960.0, 540.0)");
         EXPECT_EQ(lines.back(),
-                  "opening done after " + std::to_string(moves.size() + 1) + " ticks at (40.0, 60.0, 960.0, 540.0)");
+                  "opening done after " + std::to_string(moves.size()) + " ticks at (40.0, 60.0, 960.0, 540.0)");
 
         std::filesystem::remove(log.url());
         accessibility.writes.clear();
         accessibility.sizeWrites.clear();
         desktop.agent.close(window);
     }
+}
+
+TEST_F(SizedGlideTest, TheFramesShownStayOnThePath) {
+    // Growing on its way up and to the left, with an agent that answers at
+    // once: both writes of a step land together, and only the step is
+    // shown. No zigzag: the centre only ever goes the glide's way.
+    const int window = animate();
+    desktop.clock.advance(2);
+    EXPECT_EQ(frameOf(window), kSized);
+    const auto& path = desktop.agent.window(window)->path;
+    ASSERT_GT(path.size(), 20u);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(path[i].midX(), path[i - 1].midX());
+        EXPECT_LE(path[i].midY(), path[i - 1].midY());
+        EXPECT_GE(path[i].width(), path[i - 1].width());
+    }
+}
+
+TEST(SizedGlideOrderTest, TheSmallerSizeIsWrittenBetween) {
+    // Growing: the move first, so the frame between is the smaller one at
+    // the larger one's corner, inside it; shrinking: the size first, inside
+    // the frame before.
+    const struct {
+        Size from, to;
+        bool sizeFirst;
+    } cases[] = {
+        {{320, 180}, {480, 270}, false},
+        {{480, 270}, {320, 180}, true},
+        {{480, 270}, {480, 270}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PiPGlide::sizeFirst(c.from, c.to), c.sizeFirst) << c.to.width;
 }
 
 TEST_F(SizedGlideTest, AnAgentThatWillNotTakeTheSizeGetsThePositionGlideAndOneLogLine) {
@@ -147,7 +180,10 @@ TEST_F(SizedGlideTest, TheSameWindowIsOneWithinTenPercentOfTheWidthsItGlidesThro
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        const int window = animate(false);
+        // Shown on its final frame, it waits ten ticks to be taken over, and
+        // each of them looks at its width.
+        const int window = open(kFinal);
+        animateOpening(window, kFinal, kOwnTarget, false, kSized);
         const double started = desktop.clock.now();
         desktop.clock.advance(3.5 * kTick);
         ASSERT_TRUE(gliding());
@@ -167,16 +203,16 @@ TEST_F(SizedGlideTest, ASizedFrameOfTheWindowsOwnSizeIsAPlainGlide) {
     desktop.clock.advance(2);
     EXPECT_EQ(frameOf(window), Rect(kOwnTarget, kFinal.size));
     EXPECT_TRUE(sizeWritesTo(window).empty());
-    // Nobody asked whether the size can be set: no more reads than ticks
-    // (the width) plus the last position read back.
-    EXPECT_EQ(desktop.accessibility.reads - reads, static_cast<int>(writesTo(window).size()));
+    // Nobody asked whether the size can be set: the frame read once before
+    // the take-over, and once at the end.
+    EXPECT_EQ(desktop.accessibility.reads - reads, 4);
 }
 
 }  // namespace
 
 TEST_F(SizedGlideTest, ASizeWriteTheAgentWasTooBusyForIsTriedAgainOnTheNextTick) {
-    // The first two on the way: those ticks keep the window's centre on the
-    // path at the size it has, and the next tries again.
+    // The first two on the way: the steps after them ask for the size the
+    // curve has reached by then, and the glide still ends on the frame.
     const int window = animate();
     desktop.accessibility.sizeWritesBusy = 2;
     desktop.clock.advance(2);
@@ -185,11 +221,11 @@ TEST_F(SizedGlideTest, ASizeWriteTheAgentWasTooBusyForIsTriedAgainOnTheNextTick)
     const auto sizes = sizeWritesTo(window);
     const auto moves = writesTo(window);
     ASSERT_GE(sizes.size(), 5u);
-    const Point centre = moves[2].position + Point{kFinal.width() / 2, kFinal.height() / 2};
-    const double elapsed = sizes[1].time - moves.front().time;
-    const Point onPath = Easing::center(kFinal.center() + kShownOffset, kSized.center(), kShownOffset, elapsed, true);
-    EXPECT_NEAR(centre.x, onPath.x, 1e-9);
-    EXPECT_NEAR(centre.y, onPath.y, 1e-9);
+    for (std::size_t i = 0; i + 1 < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sizes[i].size, Easing::size(kFinal.size, kSized.size, sizes[i].time - moves.front().time, true));
+        EXPECT_GT(sizes[i + 1].size.width, sizes[i].size.width);
+    }
 
     // The window still takes sizes: its next glide asks again.
     const std::size_t before = sizes.size();
