@@ -51,7 +51,7 @@ void SimAgent::resize(int number, Size size) {
     auto* w = window(number);
     if (!w || !w->open) return;
     w->frame.size = size;
-    w->path.push_back(w->frame);
+    changed(*w);
     send(*w, "AXWindowResized");
 }
 
@@ -59,8 +59,16 @@ void SimAgent::move(int number, Point origin) {
     auto* w = window(number);
     if (!w || !w->open) return;
     w->frame.origin = origin;
-    w->path.push_back(w->frame);
+    changed(*w);
     send(*w, "AXWindowMoved");
+}
+
+void SimAgent::changed(SimWindow& w) {
+    if (w.path.size() > 1 && w.changedAt == clock_.now())
+        w.path.back() = w.frame;
+    else
+        w.path.push_back(w.frame);
+    w.changedAt = clock_.now();
 }
 
 SimWindow* SimAgent::window(int number) {
@@ -89,7 +97,10 @@ SimWindow* SimAgent::windowAt(Point p) {
 const SimWindow* SimAgent::windowAt(Point p) const { return const_cast<SimAgent*>(this)->windowAt(p); }
 
 void SimAgent::restartPaths() {
-    for (auto& w : windows_) w.path = {w.frame};
+    for (auto& w : windows_) {
+        w.path = {w.frame};
+        w.changedAt = kDistantPast;
+    }
 }
 
 std::optional<Rect> SimAgent::shownFrame(const SimWindow& w) const {

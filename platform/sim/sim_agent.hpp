@@ -35,7 +35,12 @@ struct SimWindow {
     // What else it tells of itself through accessibility; its frame answers
     // for its position and size.
     std::map<WindowAttribute, WindowValue> attributes;
-    std::vector<Rect> path;  // every accessibility frame it took
+    // Every frame it was shown at: the window server draws the frame the
+    // window has when it composes the screen, so two changes at the same
+    // moment (a size and a position written one right after the other)
+    // show as one.
+    std::vector<Rect> path;
+    double changedAt = kDistantPast;  // when the path's last frame was taken
 };
 
 class SimAgent {
@@ -92,6 +97,8 @@ public:
 
 private:
     void send(const SimWindow& window, const std::string& name);
+    // The window's frame changed: its path takes it.
+    void changed(SimWindow& window);
 
     const SimClock& clock_;
     bool running_ = true;

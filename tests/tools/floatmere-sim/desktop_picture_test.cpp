@@ -102,8 +102,10 @@ TEST(DesktopPictureTest, PathsAreToldApartAndEndInArrowheads) {
     sim::SimClock clock;
     sim::SimAgent agent(clock);
     const int n = agent.open(Rect(100, 100, 320, 180), std::nullopt, 0);
-    for (const Point p : {Point{300, 100}, Point{500, 100}, Point{500, 300}, Point{500, 500}, Point{200, 500}})
+    for (const Point p : {Point{300, 100}, Point{500, 100}, Point{500, 300}, Point{500, 500}, Point{200, 500}}) {
+        clock.advance(0.01);
         agent.move(n, p);
+    }
     const sim::PathSegments segments{
         {n, {{0, sim::PathKind::drag}, {2, sim::PathKind::glide}, {4, sim::PathKind::rescue}}}};
     const std::string svg = sim::desktopPictureSvg({Screen{Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)}}, agent,
