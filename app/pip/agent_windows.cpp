@@ -183,17 +183,21 @@ void AgentWindows::moveWindowInBackground(const AXElementRef& element, Point ori
 void AgentWindows::writeFrameInBackground(const AXElementRef& element, const BackgroundWrite& write, double now,
                                           std::function<void(BackgroundWriteResult)> done) {
     known_.wrote(element, now);
-    const bool queued =
-        accessibility_.writeInBackground(element, write,
-                                         [weak = std::weak_ptr<AgentWindows*>(self_), element, size = write.size,
-                                          done = std::move(done)](BackgroundWriteResult result) {
-                                             const auto self = weak.lock();
-                                             if (!self) return;
-                                             if (size && result.size == AXError::success)
-                                                 (*self)->learned(element, std::nullopt, size, true);
-                                             if (done) done(result);
-                                         });
-    if (queued) learned(element, write.origin, std::nullopt, true);
+    // Known where it is once the writer made the step, not before: a press
+    // meanwhile is decided on the window where it still is.
+    accessibility_.writeInBackground(element, write,
+                                     [weak = std::weak_ptr<AgentWindows*>(self_), element, write,
+                                      done = std::move(done)](BackgroundWriteResult result) {
+                                         const auto self = weak.lock();
+                                         if (!self) return;
+                                         const bool moved = result.position == AXError::success;
+                                         const bool resized = write.size && result.size == AXError::success;
+                                         if (moved || resized)
+                                             (*self)->learned(element,
+                                                              moved ? std::optional(write.origin) : std::nullopt,
+                                                              resized ? write.size : std::nullopt, true);
+                                         if (done) done(result);
+                                     });
     glideWritten_ = element;
 }
 

@@ -82,10 +82,10 @@ public:
     // of the same window not yet begun gives way to this one.
     void moveWindowInBackground(const AXElementRef& element, Point origin, double now);
     // The same writer for a glide's step: the top-left corner and, when the
-    // write has one, the size, in the write's order; `done` gets how it went
-    // on the main queue, unless a later write of the window took its place
-    // or this object is gone. Nothing is written when the position value
-    // cannot be made; the stamp stays.
+    // write has one, the size, in the write's order, known once made; `done`
+    // gets how it went on the main queue, unless a later write of the window
+    // took its place or this object is gone. Nothing is written when the
+    // position value cannot be made; the stamp stays.
     void writeFrameInBackground(const AXElementRef& element, const BackgroundWrite& write, double now,
                                 std::function<void(BackgroundWriteResult)> done);
     // Drops the glide's step of the window still waiting on the writer: a
