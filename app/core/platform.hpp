@@ -196,8 +196,9 @@ public:
     // cannot be made is told as `illegalArgument`, the move made all the same.
     virtual bool writeInBackground(const AXElementRef& window, const BackgroundWrite& write,
                                    std::function<void(BackgroundWriteResult)> done) = 0;
-    // Drops the window's write still waiting on that queue, untold; of one
-    // under way, the call being made is finished and the other not made.
+    // Drops the window's write still waiting on that queue; of one under
+    // way, the call being made is finished and the other not made. Neither
+    // is told.
     virtual void withdrawInBackground(const AXElementRef& window) = 0;
     // Reads the window's position and size on that same queue, once the
     // moves asked for before are made, and hands both answers to `done` on

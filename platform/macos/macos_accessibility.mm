@@ -284,7 +284,7 @@ void MacAccessibility::drainWrites() {
             result.position = setPosition(next->element, write.origin);
             if (write.size && !withdrawn()) result.size = setSize(next->element, *write.size);
         }
-        if (!next->done) continue;
+        if (!next->done || withdrawn()) continue;
         const auto tell = std::make_shared<std::function<void(BackgroundWriteResult)>>(std::move(next->done));
         dispatch_async(dispatch_get_main_queue(), ^{
           (*tell)(result);

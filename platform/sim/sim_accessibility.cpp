@@ -291,7 +291,7 @@ void SimAccessibility::waitForBackgroundCall(const AXElementRef& element) {
 void SimAccessibility::endBackgroundWrite() {
     const AttributeWrites::Write done = std::move(*underWay_);
     underWay_.reset();
-    if (done.done) clock_.post([tell = done.done, result = underWayResult_] { tell(result); });
+    if (done.done && !withdrawn_) clock_.post([tell = done.done, result = underWayResult_] { tell(result); });
     beginBackgroundWrite();
 }
 

@@ -181,4 +181,58 @@ TEST_F(SimAccessibilityTest, ABackgroundReadComesAfterTheMovesAskedBeforeAndAnsw
     EXPECT_EQ(desktop.accessibility.reads, 2);
 }
 
+TEST_F(SimAccessibilityTest, AFrameWriteIsTwoCallsInItsOrderEachStatusTold) {
+    desktop.agent.latency = 0.005;
+    const auto& path = desktop.agent.window(window)->path;
+    for (const bool sizeFirst : {false, true}) {
+        SCOPED_TRACE(sizeFirst);
+        std::optional<BackgroundWriteResult> told;
+        const Size size = sizeFirst ? Size{240, 135} : Size{480, 270};
+        const double to = sizeFirst ? 250 : 200;
+        desktop.accessibility.writeInBackground(element, BackgroundWrite(at(to), size, sizeFirst),
+                                                [&](BackgroundWriteResult r) { told = r; });
+        desktop.clock.advance(0.006);
+        // The first call has returned: the frame between the two is shown.
+        const Rect between = path.back();
+        EXPECT_EQ(between.origin.x == to, !sizeFirst);
+        EXPECT_EQ(between.size == size, sizeFirst);
+        EXPECT_FALSE(told);
+        desktop.clock.advance(0.005);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->position, AXError::success);
+        EXPECT_EQ(told->size, AXError::success);
+        EXPECT_EQ(desktop.agent.window(window)->frame, Rect(at(to), size));
+    }
+    // A refused size is told as such; the move is made all the same.
+    desktop.agent.sizes = sim::SimAgent::Sizes::fixed;
+    std::optional<BackgroundWriteResult> told;
+    desktop.accessibility.writeInBackground(element, BackgroundWrite(at(300), Size{320, 180}),
+                                            [&](BackgroundWriteResult r) { told = r; });
+    desktop.clock.advance(0.02);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->size, AXError::attributeUnsupported);
+    EXPECT_EQ(x(), 300);
+}
+
+TEST_F(SimAccessibilityTest, AMainThreadCallWaitsForTheWritersCallAndAWithdrawnWriteIsNotMade) {
+    desktop.agent.latency = 0.005;
+    bool told = false;
+    desktop.accessibility.writeInBackground(element, BackgroundWrite(at(200), Size{480, 270}),
+                                            [&](BackgroundWriteResult) { told = true; });
+    desktop.clock.runDue();  // the move is under way, the size waits behind it
+    desktop.accessibility.writeInBackground(element, BackgroundWrite(at(300)),
+                                            [&](BackgroundWriteResult) { told = true; });
+    // Withdrawn: neither the size after the move under way nor the waiting
+    // move is made, nor told.
+    desktop.accessibility.withdrawInBackground(element);
+    // The agent answers in order: the read sees the move under way made.
+    const double asked = desktop.clock.now();
+    const auto position = desktop.accessibility.position(element);
+    EXPECT_EQ(position->x, 200);
+    EXPECT_NEAR(desktop.clock.now() - asked, 0.010, 1e-6);
+    desktop.clock.advance(0.1);
+    EXPECT_EQ(desktop.agent.window(window)->frame, Rect(at(200), Size{320, 180}));
+    EXPECT_FALSE(told);
+}
+
 }  // namespace
