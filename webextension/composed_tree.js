@@ -5,7 +5,7 @@
 "use strict";
 
 var FloatmereComposedTree = (() => {
-  const { shadowRootOf } = FloatmerePlatform;
+  const { shadowRootOf, listenForShadowRoots } = FloatmerePlatform;
   // The elements that may carry a shadow root, besides custom elements.
   const hostNames = new Set([
     "article", "aside", "blockquote", "body", "div", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "main",
@@ -14,21 +14,28 @@ var FloatmereComposedTree = (() => {
   const knownRoots = new WeakSet();
   const rootListeners = [];
   const changeListeners = [];
-  // The page's videos, kept as they come by watching the document and each
-  // shadow root for what is added, so that nothing walks the whole page to
-  // find them. Videos taken out of the page stay until they are pruned.
+  // The page's videos: the document's own as the engine keeps them, those of
+  // shadow roots as they come by watching each root for what is added, so
+  // that nothing walks the whole page to find them. Videos taken out of a
+  // root stay until they are pruned.
+  const documentVideos = document.getElementsByTagName("video");
   const videos = new Set();
   let pruneAt = 64;
   // Custom elements not defined yet: their shadow root comes when the page
   // defines them, which nothing the extension can watch tells.
   const undefinedHosts = new Set();
-  const observer = new MutationObserver(added);
+  // Whether the page-world script tells of every shadow root the page
+  // attaches: then what the page adds to the document needs no look, which on
+  // a busy page is most of what it adds.
+  let toldOfRoots = false;
+  const documentObserver = new MutationObserver((records) => changed(records, !toldOfRoots));
+  const rootObserver = new MutationObserver((records) => changed(records, true));
   // Attributes too, for those who need to know that the page changed.
   const observed = { childList: true, attributes: true, subtree: true };
 
   function track(root) {
     knownRoots.add(root);
-    observer.observe(root, observed);
+    rootObserver.observe(root, observed);
     for (const listener of rootListeners) listener(root);
   }
 
@@ -76,8 +83,8 @@ var FloatmereComposedTree = (() => {
     if (node.firstElementChild) for (const element of node.querySelectorAll("*")) lookAt(element);
   }
 
-  function added(records) {
-    for (const record of records) for (const node of record.addedNodes) scan(node);
+  function changed(records, lookAtAdded) {
+    if (lookAtAdded) for (const record of records) for (const node of record.addedNodes) scan(node);
     for (const listener of changeListeners) listener(records);
     for (const element of undefinedHosts) {
       if (element.isConnected && !element.matches(":defined")) continue;
@@ -88,7 +95,8 @@ var FloatmereComposedTree = (() => {
 
   // Follows the page from now on: what is in it already, then what comes.
   function start() {
-    observer.observe(document, observed);
+    toldOfRoots = listenForShadowRoots(shadowRoot);
+    documentObserver.observe(document, observed);
     scan(document);
   }
 
@@ -107,14 +115,17 @@ var FloatmereComposedTree = (() => {
     return x[i].compareDocumentPosition(y[i]) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
   }
 
-  // The page's videos, in shadow roots too, in page order. A shadow root
-  // attached to an element after it came into the page shows where the
-  // pointer finds it; in a page where no video showed at all, the whole
-  // page is looked through for one each time it is asked (a press of the
-  // shortcut, a turned switch), which is seldom.
+  // The page's videos, in shadow roots too, in page order. Unless the
+  // page-world script tells of it, a shadow root attached to an element
+  // after it came into the page shows where the pointer finds it; so does
+  // one the page makes without attachShadow (declared in its HTML, or a
+  // clone). In a page where no video showed at all, the whole page is looked
+  // through for one each time it is asked (a press of the shortcut, a turned
+  // switch), which is seldom.
   function allVideos() {
-    added(observer.takeRecords());
-    const connected = () => [...videos].filter((video) => video.isConnected);
+    changed(documentObserver.takeRecords(), !toldOfRoots);
+    changed(rootObserver.takeRecords(), true);
+    const connected = () => [...new Set([...documentVideos, ...videos])].filter((video) => video.isConnected);
     let found = connected();
     if (!found.length) {
       scan(document);

@@ -59,6 +59,30 @@ var FloatmerePlatform = (() => {
     return lookUpShadowRoot(element);
   }
 
+  // Where the engine runs shadow_root_hook.js in the page's own world before
+  // the content scripts, it tells of each shadow root the page attaches:
+  // listener hears the host, a hint the page could send as well. Returns
+  // whether the script is there, which it answers when asked here. Called as
+  // the content scripts start, before any of the page's scripts runs, so that
+  // the page can neither answer nor hear the question; its own messages are
+  // kept from the page's listeners too.
+  function listenForShadowRoots(listener) {
+    const type = "floatmere-shadow-root";
+    let answered = false;
+    window.addEventListener(
+      type,
+      (event) => {
+        event.stopImmediatePropagation();
+        const host = event.relatedTarget;
+        if (host === null) answered = true;
+        else if (host instanceof Element) listener(host);
+      },
+      { capture: true },
+    );
+    window.dispatchEvent(new Event(type));
+    return answered;
+  }
+
   // Option-P on a Mac, Alt-P elsewhere: the same key, named as the keyboard
   // names it.
   function shortcutLabel() {
@@ -73,6 +97,7 @@ var FloatmerePlatform = (() => {
     canOpenPictureInPicture,
     canOpenOnTabSwitch,
     shadowRootOf,
+    listenForShadowRoots,
     shortcutLabel,
   };
 })();

@@ -123,7 +123,7 @@ describe(`in ${engine}, with the host installed`, () => {
     await waitForPipLog(page, ["enter main", "leave main"]);
   });
 
-  test("videos in open and closed shadow roots get the button and the shortcut, also when added later", async (t) => {
+  test("videos in open and closed shadow roots get the button and the shortcut, also when added or attached later", async (t) => {
     const players = await openVideoPage(browser, server.url("shadow_players.html"));
     // Closed however the test ends: a Picture in Picture window left open
     // would hold up the next tab in Firefox.
@@ -158,6 +158,19 @@ describe(`in ${engine}, with the host installed`, () => {
     await waitForPipLog(players, ["enter late"]);
     await pressShortcut(players);
     await waitForPipLog(players, ["enter late", "leave late"]);
+
+    // Playing, the video of a root attached to an element already in the
+    // page is the main one, though the pointer never went there.
+    await players.evaluate(async () => {
+      videos.late.pause();
+      pipLog.length = 0;
+      await attachPlayer();
+      await videos.attached.play();
+    });
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter attached"]);
+    await pressShortcut(players);
+    await waitForPipLog(players, ["enter attached", "leave attached"]);
   });
 
   test("the button keeps off the site's own controls, which get every click meant for them", async (t) => {
@@ -296,7 +309,7 @@ describe(`in ${engine}, with the host installed`, () => {
     await waitForPipLog(typing, ["enter other", "leave other"]);
   });
 
-  test("input the page fakes is ignored, and the page sees no trace of the extension but the button", async (t) => {
+  test("input the page fakes is ignored: no press prevented, no button, no Picture in Picture", async (t) => {
     const faking = await openVideoPage(browser, server.url("fake_input.html"));
     t.after(() => faking.close());
     await faking.bringToFront();

@@ -2,7 +2,8 @@
 // without it, in one browser (FLOATMERE_BROWSER): the share of the page's
 // main thread that its scripts take (Chromium's CPU profile) and the
 // with/without ratios of timer lateness and animation frames, medians over
-// FLOATMERE_BENCHMARK_RUNS runs of FLOATMERE_BENCHMARK_SECONDS each. The
+// FLOATMERE_BENCHMARK_RUNS runs of FLOATMERE_BENCHMARK_SECONDS each, and the
+// spread of the runs' own timer ratios. The
 // test command runs it once, briefly, to see that it still works;
 // run-benchmark runs the full measurement. It compares and reports, and
 // asserts nothing of the figures.
@@ -100,17 +101,22 @@ async function measure(withExtension) {
   }
 }
 
-const median = (values) => {
+// The value a share of the sorted values lies below, between neighbours.
+const quantile = (values, share) => {
   const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  const at = (sorted.length - 1) * share;
+  const below = Math.floor(at);
+  return sorted[below] + (sorted[Math.ceil(at)] - sorted[below]) * (at - below);
 };
+const median = (values) => quantile(values, 0.5);
 
 test(`the extension's cost on a busy page in ${engine}`, { timeout: 600000 }, async () => {
   const results = { true: [], false: [] };
-  // Taking turns, so that the machine's load falls on both alike.
+  // Taking turns, each first every other run, so that the machine's load
+  // and whatever the first of a pair leaves behind fall on both alike.
   for (let run = 0; run < runs; run++)
-    for (const withExtension of [true, false]) results[withExtension].push(await measure(withExtension));
+    for (const withExtension of run % 2 ? [false, true] : [true, false])
+      results[withExtension].push(await measure(withExtension));
   const of = (withExtension, name) => median(results[withExtension].map((figures) => figures[name]));
   const report = {
     engine,
@@ -120,6 +126,16 @@ test(`the extension's cost on a busy page in ${engine}`, { timeout: 600000 }, as
     meanTimerLatenessMs: { with: of(true, "meanTimerLateness"), without: of(false, "meanTimerLateness") },
   };
   report.timerLatenessRatio = report.meanTimerLatenessMs.with / report.meanTimerLatenessMs.without;
+  // Each run's own ratio, its two halves measured one after the other, and
+  // the middle half of those: the machine's load drifts less within a run
+  // than between runs.
+  const pairRatios = results.true.map(
+    (figures, run) => figures.meanTimerLateness / results.false[run].meanTimerLateness,
+  );
+  report.timerLatenessRatioOfPairs = {
+    median: median(pairRatios),
+    middleHalf: [quantile(pairRatios, 0.25), quantile(pairRatios, 0.75)],
+  };
   report.framesRatio = report.framesPerSecond.with / report.framesPerSecond.without;
   if (engine === "chromium") report.extensionShare = of(true, "share");
   console.log(JSON.stringify(report, null, 2));
