@@ -185,35 +185,29 @@ void AgentWindows::writeFrameInBackground(const AXElementRef& element, const Bac
     known_.wrote(element, now);
     // Known where it is once the writer made the step, not before: a press
     // meanwhile is decided on the window where it still is.
-    accessibility_.writeInBackground(element, write,
-                                     [weak = std::weak_ptr<AgentWindows*>(self_), element, write,
-                                      done = std::move(done)](BackgroundWriteResult result) {
-                                         const auto self = weak.lock();
-                                         if (!self) return;
-                                         const bool moved = result.position == AXError::success;
-                                         const bool resized = write.size && result.size == AXError::success;
-                                         if (moved || resized)
-                                             (*self)->learned(element,
-                                                              moved ? std::optional(write.origin) : std::nullopt,
-                                                              resized ? write.size : std::nullopt, true);
-                                         if (done) done(result);
-                                     });
+    accessibility_.writeInBackground(
+        element, write,
+        whileAlive([element, write, done = std::move(done)](AgentWindows& windows, BackgroundWriteResult result) {
+            const bool moved = result.position == AXError::success;
+            const bool resized = write.size && result.size == AXError::success;
+            if (moved || resized)
+                windows.learned(element, moved ? std::optional(write.origin) : std::nullopt,
+                                resized ? write.size : std::nullopt, true);
+            if (done) done(result);
+        }));
     glideWritten_ = element;
 }
 
 void AgentWindows::axFrameInBackground(const AXElementRef& element, std::function<void(std::optional<Rect>)> done) {
     accessibility_.readFrameInBackground(
-        element, [weak = std::weak_ptr<AgentWindows*>(self_), element, done = std::move(done)](AXAnswer<Point> position,
-                                                                                               AXAnswer<Size> size) {
-            const auto self = weak.lock();
-            if (!self) return;
-            AgentWindows& windows = **self;
+        element, whileAlive([element, done = std::move(done)](AgentWindows& windows, AXAnswer<Point> position,
+                                                              AXAnswer<Size> size) {
             const auto p = windows.half(element, std::move(position));
             const auto s = p ? windows.half(element, std::move(size)) : Read<Size>{};
             if (!p || !s) return done(std::nullopt);
             windows.learned(element, p.value, s.value, false);
             done(Rect(*p, *s));
-        });
+        }));
 }
 
 void AgentWindows::withdrawInBackground(const AXElementRef& element) {
@@ -222,15 +216,13 @@ void AgentWindows::withdrawInBackground(const AXElementRef& element) {
 }
 
 void AgentWindows::axSizeInBackground(const AXElementRef& element, std::function<void(Read<Size>)> done) {
-    accessibility_.readFrameInBackground(element, [weak = std::weak_ptr<AgentWindows*>(self_), element,
-                                                   done = std::move(done)](AXAnswer<Point>, AXAnswer<Size> size) {
-        const auto self = weak.lock();
-        if (!self) return;
-        AgentWindows& windows = **self;
-        auto s = windows.half(element, std::move(size));
-        if (s) windows.learned(element, std::nullopt, s.value, false);
-        done(std::move(s));
-    });
+    accessibility_.readFrameInBackground(
+        element,
+        whileAlive([element, done = std::move(done)](AgentWindows& windows, AXAnswer<Point>, AXAnswer<Size> size) {
+            auto s = windows.half(element, std::move(size));
+            if (s) windows.learned(element, std::nullopt, s.value, false);
+            done(std::move(s));
+        }));
 }
 
 AXError AgentWindows::resizeWindow(const AXElementRef& element, Size size, double now) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/log.hpp"
@@ -140,6 +141,14 @@ private:
     void noticed(WindowNotification notification, const AXElementRef& element);
     bool seen(const AXElementRef& element, std::int32_t pid, WindowNotification notification);
 
+    // `f`, given this object, as a callback of the background writer that
+    // does nothing once this object is gone.
+    template <typename F>
+    auto whileAlive(F f) {
+        return [weak = std::weak_ptr<AgentWindows*>(self_), f = std::move(f)](auto&&... args) {
+            if (const auto self = weak.lock()) f(**self, std::forward<decltype(args)>(args)...);
+        };
+    }
     std::optional<std::vector<AXElementRef>> windowList(std::int32_t pid);
     std::optional<PiPWindow> pipWindow(Point at, std::int32_t pid);
     // One half of a frame as the agent answered it: a failure is told to what

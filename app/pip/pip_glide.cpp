@@ -117,21 +117,16 @@ void PiPGlide::start(Request request) {
     motion->startTime = clock_.now();
     current_ = motion;
     holder_.glideStarted(motion->request.opening);
-    const std::weak_ptr<Motion> weak = motion;
     // The engine outlives every timer it starts (its destructor invalidates
     // the last one) and every subscription (the motion holds it).
-    motion->timer = clock_.scheduleRepeating(kTickInterval, [this, weak](Timer&) {
-        if (const auto m = weak.lock()) tick(*m);
-    });
-    motion->notices =
-        windows_.onNotice([this, weak](WindowNotification notification, const AXElementRef& window, bool) {
-            const auto m = weak.lock();
+    motion->timer = clock_.scheduleRepeating(kTickInterval, whileCurrent([this](Motion& m, Timer&) { tick(m); }));
+    motion->notices = windows_.onNotice(
+        whileCurrent([this](Motion& m, WindowNotification notification, const AXElementRef& window, bool) {
             // A sized glide's resizes are its own, and its next step writes
             // the size again: only one that keeps the window's size asks.
-            if (m && m == current_ && notification == WindowNotification::resized && !m->sizing &&
-                window->isSameElement(*m->request.element))
-                check(*m);
-        });
+            if (notification == WindowNotification::resized && !m.sizing && window->isSameElement(*m.request.element))
+                check(m);
+        }));
 }
 
 void PiPGlide::stop() {
@@ -221,11 +216,9 @@ void PiPGlide::step(Motion& m, double elapsed) {
 void PiPGlide::write(Motion& m, const BackgroundWrite& step) {
     // The writer takes the latest step of the window: one that the agent had
     // no time for yet gives way, unmade and untold.
-    windows_.writeFrameInBackground(m.request.element, step, clock_.now(),
-                                    [this, weak = std::weak_ptr<Motion>(current_), step](BackgroundWriteResult result) {
-                                        const auto motion = weak.lock();
-                                        if (motion && motion == current_) written(*motion, step, result);
-                                    });
+    windows_.writeFrameInBackground(
+        m.request.element, step, clock_.now(),
+        whileCurrent([this, step](Motion& motion, BackgroundWriteResult result) { written(motion, step, result); }));
 }
 
 void PiPGlide::land(Motion& m) {
@@ -244,11 +237,9 @@ void PiPGlide::land(Motion& m) {
     // the latest landing write counts.
     const int read = ++m.landingRead;
     windows_.axFrameInBackground(m.request.element,
-                                 [this, weak = std::weak_ptr<Motion>(current_), read](std::optional<Rect> frame) {
-                                     const auto motion = weak.lock();
-                                     if (motion && motion == current_ && read == motion->landingRead)
-                                         end(*motion, Outcome::arrived, frame);
-                                 });
+                                 whileCurrent([this, read](Motion& motion, const std::optional<Rect>& frame) {
+                                     if (read == motion.landingRead) end(motion, Outcome::arrived, frame);
+                                 }));
 }
 
 void PiPGlide::written(Motion& m, const BackgroundWrite& step, BackgroundWriteResult result) {
@@ -279,14 +270,11 @@ void PiPGlide::written(Motion& m, const BackgroundWrite& step, BackgroundWriteRe
 void PiPGlide::check(Motion& m) {
     if (m.checking) return;
     m.checking = true;
-    windows_.axSizeInBackground(m.request.element,
-                                [this, weak = std::weak_ptr<Motion>(current_)](AgentWindows::Read<Size> size) {
-                                    const auto motion = weak.lock();
-                                    if (!motion || motion != current_) return;
-                                    motion->checking = false;
-                                    if (size.status == AXError::apiDisabled) return end(*motion, Outcome::interrupted);
-                                    if (!size || !motion->sameWindow(size->width)) end(*motion, Outcome::lost);
-                                });
+    windows_.axSizeInBackground(m.request.element, whileCurrent([this](Motion& motion, AgentWindows::Read<Size> size) {
+                                    motion.checking = false;
+                                    if (size.status == AXError::apiDisabled) return end(motion, Outcome::interrupted);
+                                    if (!size || !motion.sameWindow(size->width)) end(motion, Outcome::lost);
+                                }));
 }
 
 }  // namespace floatmere

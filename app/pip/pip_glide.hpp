@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/core/platform.hpp"
 #include "app/pip/agent_windows.hpp"
@@ -99,6 +100,15 @@ private:
     // resized a window that glides at its own size.
     void check(Motion& motion);
     void end(Motion& motion, Outcome outcome, const std::optional<Rect>& placed = std::nullopt);
+    // `f`, given the motion under way now, as a callback that does nothing
+    // once that motion has ended.
+    template <typename F>
+    auto whileCurrent(F f) {
+        return [this, weak = std::weak_ptr<Motion>(current_), f = std::move(f)](auto&&... args) {
+            const auto motion = weak.lock();
+            if (motion && motion == current_) f(*motion, std::forward<decltype(args)>(args)...);
+        };
+    }
     // Whether the window takes sizes; a refusal is told the first time.
     bool takesSizes(const Request& request);
 
